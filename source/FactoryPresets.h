@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+namespace zr
+{
+// One read-only factory program. Selecting it writes all 32 parameters: the
+// record gives edges, drives, levels, gains and one shaper model for every band;
+// the program change itself clears solo and mute and sets both mixes to 100 %.
+struct FactoryPreset
+{
+    const char* name;
+    float drive[4];  // dB, bands 1-4
+    float edges[5];  // Hz, in the order of zr::id::edges
+    float level[4];  // dB, bands 1-4
+    float input;     // dB
+    float output;    // dB
+    int shape;       // model index 0-4, all bands
+};
+
+constexpr int numFactoryPresets = 17;
+
+extern const std::array<FactoryPreset, numFactoryPresets> factoryPresets;
+} // namespace zr

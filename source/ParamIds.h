@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+// Parameter identifiers shared by the engine, the programs, the state and the face.
+namespace zr::id
+{
+inline const juce::String lowCut { "lowCut" };
+inline const juce::String xover1 { "xover1" };
+inline const juce::String xover2 { "xover2" };
+inline const juce::String xover3 { "xover3" };
+inline const juce::String highCut { "highCut" };
+inline const juce::String input { "input" };
+inline const juce::String output { "output" };
+inline const juce::String mix { "mix" };
+
+// The five band edges in frequency order.
+inline const std::array<juce::String, 5> edges { lowCut, xover1, xover2, xover3, highCut };
+
+// Per-band identifiers are a stem followed by the band number 1-4: "drive3", "bmix1".
+inline juce::String band (const char* stem, int bandNumber) { return juce::String (stem) + juce::String (bandNumber); }
+} // namespace zr::id
+
+namespace zr
+{
+constexpr int numBands = 4;
+constexpr int numParameters = 32;
+
+// Shaper model names in index order; the index is every band's shape value.
+inline const juce::StringArray shapeNames { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
+} // namespace zr

@@ -1,0 +1,6 @@
+#include "PluginEditor.h"
+
+namespace zr
+{
+ZR4Editor::ZR4Editor (ZR4Processor& processor) : juce::GenericAudioProcessorEditor (processor) {}
+} // namespace zr

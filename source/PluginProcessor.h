@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FactoryPresets.h"
+#include "Params.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace zr
+{
+// The four-band harmonic distortion processor: parameters, 4x oversampled
+// crossover and shapers, factory programs and state.
+class ZR4Processor : public juce::AudioProcessor
+{
+public:
+    ZR4Processor();
+    ~ZR4Processor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Retunes every filter from the five edge parameters.
+    void updateFilters();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published for the editor: smoothed linear RMS of the last input and output
+    // blocks, and a clip event that only the editor clears.
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<bool> clipFlag { false };
+
+    // The face background, rendered once by the first editor and kept here.
+    juce::Image backgroundCache;
+
+private:
+    using LRFilter = juce::dsp::LinkwitzRileyFilter<float>;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double oversampledRate = 176400.0;
+
+    LRFilter xoverSplit1, xoverSplit2, xoverSplit3;
+    LRFilter band1Allpass2, band1Allpass3, band2Allpass3;
+    LRFilter lowCutFilter;
+    LRFilter highCutBandFilter;
+    LRFilter highCutSumFilter;
+    bool lowCutOn = true;
+    bool highCutOn = false;
+
+    std::array<juce::SmoothedValue<float>, 4> driveSmooth;
+    std::array<juce::SmoothedValue<float>, 4> levelSmooth;
+    std::array<juce::SmoothedValue<float>, 4> bandMixSmooth;
+    juce::SmoothedValue<float> outputSmooth;
+    juce::SmoothedValue<float> mixSmooth;
+
+    std::array<float, 2> dcX1 {};
+    std::array<float, 2> dcY1 {};
+    float dcCoeff = 0.9995f;
+
+    int currentProgram = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Processor)
+};
+} // namespace zr

@@ -1,0 +1,1 @@
+#include "Texture.h"

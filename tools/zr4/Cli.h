@@ -1,0 +1,85 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace zr::cli
+{
+// A user error: printed as one line on stderr, exit status 2.
+struct Error : std::runtime_error
+{
+    explicit Error (const juce::String& message) : std::runtime_error (message.toStdString()) {}
+};
+
+using Args = std::vector<juce::String>;
+
+// Walks a command's arguments: options in any order, positionals collected.
+class ArgReader
+{
+public:
+    explicit ArgReader (Args args);
+
+    bool empty() const { return pos >= args.size(); }
+    juce::String next();
+    bool isOption() const { return ! empty() && args[pos].startsWith ("--") && args[pos].length() > 2; }
+    juce::String optionValue (const juce::String& option); // consumes the value after an option
+
+private:
+    Args args;
+    size_t pos = 0;
+};
+
+// The engine settings a command may take: --program N|NAME and repeated --set ID=VALUE.
+struct Settings
+{
+    int program = -1;
+    std::vector<std::pair<juce::String, float>> sets;
+
+    // Consumes the option at the reader's position if it is one of ours.
+    bool consume (const juce::String& option, ArgReader& reader);
+
+    // Applies the program, then the sets, through the parameters as a host would.
+    void applyTo (ZR4Processor& processor) const;
+};
+
+int parseProgram (const juce::String& text);     // index or name (any case)
+int parseInt (const juce::String& text, const juce::String& what);
+double parseNumber (const juce::String& text, const juce::String& what);
+
+juce::RangedAudioParameter& findParameter (ZR4Processor& processor, const juce::String& paramId);
+
+// "lowCut  Low Cut  xover  20 - 1000 Hz  default 25  value 25  text Off"
+juce::String describeParameter (ZR4Processor& processor, juce::RangedAudioParameter& param);
+
+// Compact number text: 25, 0.33, -23.3.
+juce::String compact (double value);
+
+// Writes through a temporary file beside the target and renames it on success,
+// so a failure never leaves a half-written output. Refuses to replace `mustNotBe`.
+void writeAtomically (const juce::File& target, const std::function<void (juce::OutputStream&)>& write,
+                      const juce::File& mustNotBe = {});
+
+// Every parameter in host order, one describeParameter line each.
+void printParameters (ZR4Processor& processor);
+
+juce::File fileArgument (const juce::String& path);
+
+// Progress on a terminal only; silent when stderr is redirected.
+class Progress
+{
+public:
+    explicit Progress (juce::String label);
+    ~Progress();
+    void update (double fraction);
+
+private:
+    juce::String label;
+    bool enabled;
+    int lastShown = -1;
+};
+} // namespace zr::cli

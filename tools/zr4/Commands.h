@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Cli.h"
+
+// One function per zr4 subcommand; each returns the exit status.
+namespace zr::cli
+{
+int runPrograms (const Args& args);
+int runParams (const Args& args);
+int runState (const Args& args);
+} // namespace zr::cli
