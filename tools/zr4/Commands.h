@@ -8,4 +8,5 @@ namespace zr::cli
 int runPrograms (const Args& args);
 int runParams (const Args& args);
 int runState (const Args& args);
+int runSnapshot (const Args& args);
 } // namespace zr::cli

@@ -20,6 +20,8 @@ const Command commands[] {
     { "params", zr::cli::runParams, "zr4 params [--program N|NAME] [--set ID=VALUE]..." },
     { "state", zr::cli::runState,
       "zr4 state save FILE [--program N|NAME] [--set ID=VALUE]...\n       zr4 state show FILE" },
+    { "snapshot", zr::cli::runSnapshot,
+      "zr4 snapshot widgets OUT.png [--scale S]\n       zr4 snapshot editor OUT.png [--scale S] [--program N|NAME] [--state FILE] [--levels IN,OUT] [--clip]" },
 };
 
 void printUsage (std::FILE* to)

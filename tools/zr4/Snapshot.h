@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Cli.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// `zr4 snapshot`: pictures of the face, drawn headless with the real look-and-feel.
+namespace zr::cli
+{
+// The contact sheet of every widget in each of its states, at the given scale
+// (1 = one pixel per unit, 2 for HiDPI).
+juce::Image drawWidgetSheet (float scale);
+
+// The band display and meter rows of the sheet: their height in units, and their drawing
+// into `area` (units; the graphics context is already scaled).
+int displaySheetHeight();
+void drawDisplaySheet (juce::Graphics& g, juce::Rectangle<int> area);
+
+// Writes a PNG through a temporary file.
+void writeSnapshotPng (const juce::Image& image, const juce::File& target);
+
+// `zr4 snapshot editor OUT.png [options]`.
+int runEditorSnapshot (ArgReader& reader);
+} // namespace zr::cli
