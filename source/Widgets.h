@@ -11,14 +11,105 @@ namespace zr
 //==============================================================================
 // Knob
 
+// A rotary control bound to one parameter, with a value read-out in the bottom strip
+// while the pointer is over it or it is being dragged. The look-and-feel draws the body
+// from the style word stored in the slider property "knob".
+class Knob : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String captionEn,
+          const juce::String& style);
+    ~Knob() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Height of the bottom strip that carries the caption or the read-out.
+    static constexpr int stripHeight = 26;
+
+    // Where the read-out box sits in a knob of the given size.
+    static juce::Rectangle<float> readoutBox (float width, float height);
+    // Draws the read-out box with the parameter's value text; `paint` calls it while the
+    // pointer is over the knob or it is being dragged.
+    void paintReadout (juce::Graphics&);
+
+    juce::Slider slider;
+    // Printed under the knob by the face background, not by the knob.
+    juce::String captionEn;
+    juce::RangedAudioParameter* param = nullptr;
+    // Declared last: the binding goes before the slider does.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
 //==============================================================================
 // ToggleSwitch
+
+// A bat-handle toggle switch bound to one boolean parameter: lever up is on.
+class ToggleSwitch : public juce::Button
+{
+public:
+    ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID);
+    ~ToggleSwitch() override;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleSwitch)
+};
 
 //==============================================================================
 // Lamp
 
+// A round indicator lamp in a metal bezel; glows with a halo when lit. Ignores the mouse.
+class Lamp : public juce::Component
+{
+public:
+    explicit Lamp (juce::Colour colour);
+    ~Lamp() override;
+
+    // Repaints only when the state actually changes: the tick calls this every frame.
+    void setOn (bool v);
+    bool isOn() const noexcept { return on; }
+
+    void paint (juce::Graphics&) override;
+
+    const juce::Colour colour;
+
+private:
+    bool on = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lamp)
+};
+
 //==============================================================================
 // Nixie
+
+// A two-tube nixie read-out of the last two decimal digits of `value`. Ignores the mouse.
+class Nixie : public juce::Component
+{
+public:
+    Nixie();
+    ~Nixie() override;
+
+    void paint (juce::Graphics&) override;
+
+    // The digits shown by the left (tens) and right (units) tube for a value, as text.
+    static juce::String tensText (int value);
+    static juce::String unitsText (int value);
+
+    // Set by the owner, followed by a repaint when it changes.
+    int value = 1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Nixie)
+};
 
 //==============================================================================
 // BandDisplay
