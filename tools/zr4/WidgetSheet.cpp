@@ -181,6 +181,7 @@ namespace
             const juce::Rectangle<int> menu (boxX, y + 40, 288, rows * itemH + 8);
             juce::Graphics::ScopedSaveState save (g);
             g.setOrigin (menu.getPosition());
+            g.reduceClipRegion (0, 0, menu.getWidth(), menu.getHeight());
             lnf.drawPopupMenuBackground (g, menu.getWidth(), menu.getHeight());
             for (int i = 0; i < rows; ++i)
                 lnf.drawPopupMenuItem (g, { 0, 4 + i * itemH, menu.getWidth(), itemH }, false, true, i == 2, i == 0, false,
