@@ -114,12 +114,14 @@ TEST (EngineShaper, ShapesOfTheCurves)
 
 TEST (EngineShaper, ExtremeInputsSaturateInsteadOfCollapsing)
 {
-    // x * x or its cube overflows single precision long before these values.
+    // x * x or its cube overflows single precision long before these values. (The
+    // Transistor exponent is 0.16666667, a hair above 1/6, so its curve sits a few
+    // parts in 10^7 below 1 out here.)
     for (const float x : { 1.0e7f, 1.0e20f, 3.0e38f, std::numeric_limits<float>::infinity() })
         for (const int model : { 1, 2 })
         {
-            EXPECT_FLOAT_EQ (shape (model, x), 1.0f) << names[model] << " at " << x;
-            EXPECT_FLOAT_EQ (shape (model, -x), -1.0f) << names[model] << " at " << -x;
+            EXPECT_NEAR (shape (model, x), 1.0f, 1.0e-6f) << names[model] << " at " << x;
+            EXPECT_NEAR (shape (model, -x), -1.0f, 1.0e-6f) << names[model] << " at " << -x;
         }
 }
 
