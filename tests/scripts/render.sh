@@ -65,18 +65,21 @@ check_render in16.wav out6.wav --set mix=50 --set drive2=12 --block 8192
 [ "$(soxi -b out3.wav)" = 16 ] && pass "--bits 16 written" || fail "--bits 16 gave $(soxi -b out3.wav) bits"
 [ "$(soxi -e out1.wav | grep -ci float)" = 1 ] && pass "default is float" || fail "default encoding: $(soxi -e out1.wav)"
 
-# Latency compensation: with the master mix at 0 the output is the clean band sum,
-# which at these frequencies is the input itself to within a small phase shift.
-# Misaligned by even a few samples, the difference would be as loud as the input.
-sox -n -r 48000 -b 32 -e floating-point -c 1 insweep.wav synth 1 sine 8000-16000 gain -6 fade h 0.05 1 0.05
-"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 insweep.wav outsweep.wav >/dev/null 2>err.txt \
-  || fail "sweep render: $(cat err.txt)"
-diff_peak="$(sox -m insweep.wav -v -1 outsweep.wav -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')"
-in_peak="$(sox insweep.wav -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')"
-if awk -v d="$diff_peak" -v p="$in_peak" 'BEGIN { exit !(d < 0.25 * p) }'; then
-  pass "output aligned with input (difference peak $diff_peak, input peak $in_peak)"
+# Latency compensation: a click through the clean band sum (master mix 0, crossovers
+# at their lowest) comes out as a spike at the click's own position; the all-passes
+# only add a small low-frequency tail. Uncompensated, the spike would come late.
+{ head -c $((24000 * 4)) /dev/zero; printf '\x00\x00\x00\x3f'; head -c $((23999 * 4)) /dev/zero; } >inclick.raw
+sox -t raw -r 48000 -e floating-point -b 32 -c 1 inclick.raw inclick.wav
+rm -f inclick.raw
+"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 inclick.wav outclick.wav >/dev/null 2>err.txt \
+  || fail "click render: $(cat err.txt)"
+max_of() { local file="$1"; shift; sox "$file" -n "$@" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
+at_click="$(max_of outclick.wav trim 23998s 5s)"
+overall="$(max_of outclick.wav)"
+if awk -v a="$at_click" -v o="$overall" 'BEGIN { exit !(a > 0.2 && a == o) }'; then
+  pass "output aligned with input (peak $at_click at the click)"
 else
-  fail "output not aligned with input (difference peak $diff_peak, input peak $in_peak)"
+  fail "output not aligned with input (peak $at_click at the click, $overall overall)"
 fi
 
 # Bad input: one clear line and a non-zero exit, and no output file.

@@ -152,7 +152,6 @@ void writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
     writeAtomically (target, [&] (juce::OutputStream& out) {
         auto writer = makeWriter (out, target, sampleRate, audio.getNumChannels(), bits);
         checkWrite (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()), target);
-        checkWrite (writer->flush(), target);
     });
 }
 
@@ -224,8 +223,6 @@ RenderReport renderFile (const juce::File& input, const juce::File& output, cons
 
                 progress.update ((double) (pos + n) / (double) juce::jmax ((juce::int64) 1, total));
             }
-
-            checkWrite (writer->flush(), output);
         },
         input);
 
