@@ -11,4 +11,5 @@ int runState (const Args& args);
 int runSnapshot (const Args& args);
 int runRender (const Args& args);
 int runDemo (const Args& args);
+int runTexture (const Args& args);
 } // namespace zr::cli

@@ -25,6 +25,8 @@ const Command commands[] {
     { "render", zr::cli::runRender,
       "zr4 render [--program N|NAME] [--set ID=VALUE]... [--state FILE] [--block N] [--bits 16|24|32] INPUT OUTPUT" },
     { "demo", zr::cli::runDemo, "zr4 demo [DIR]" },
+    { "texture", zr::cli::runTexture,
+      "zr4 texture --size WxH [--scale S] [--base 0xAARRGGBB] [--wear F] [--rust F] [--edge F] [--grime F] [--seed N] OUT.png" },
 };
 
 void printUsage (std::FILE* to)
