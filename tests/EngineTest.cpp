@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <vector>
