@@ -75,22 +75,6 @@ namespace
             throw Error ("refusing to overwrite the input " + input.getFullPathName());
     }
 
-    void loadState (ZR4Processor& processor, const juce::File& file)
-    {
-        if (! file.existsAsFile())
-            throw Error ("no such state file: " + file.getFullPathName());
-
-        juce::MemoryBlock chunk;
-        if (! file.loadFileAsData (chunk))
-            throw Error ("cannot read " + file.getFullPathName());
-
-        // The processor ignores foreign data silently; a render must not.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-        if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
-            throw Error (file.getFileName() + " is not a ZR-4 state chunk");
-
-        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    }
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
@@ -175,7 +159,7 @@ RenderReport renderFile (const juce::File& input, const juce::File& output, cons
         throw Error ("the engine refused a " + set.getDescription() + " layout");
 
     if (options.stateFile != juce::File())
-        loadState (processor, options.stateFile);
+        loadStateFile (processor, options.stateFile);
     options.settings.applyTo (processor);
 
     // Settings first, then preparation: every smoother starts at its value, as it

@@ -150,6 +150,22 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+void loadStateFile (ZR4Processor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        throw Error ("no such file: " + file.getFullPathName());
+
+    juce::MemoryBlock chunk;
+    if (! file.loadFileAsData (chunk))
+        throw Error ("cannot read " + file.getFullPathName());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
+        throw Error (file.getFileName() + " is not a ZR-4 state chunk");
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+}
+
 void writeAtomically (const juce::File& target, const std::function<void (juce::OutputStream&)>& write,
                       const juce::File& mustNotBe)
 {

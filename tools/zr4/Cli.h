@@ -69,6 +69,10 @@ void printParameters (ZR4Processor& processor);
 
 juce::File fileArgument (const juce::String& path);
 
+// Restores a state chunk as written by a host (or `zr4 state save`) into the processor.
+// The processor ignores foreign data silently; a tool must say so.
+void loadStateFile (ZR4Processor& processor, const juce::File& file);
+
 // Progress on a terminal only; silent when stderr is redirected.
 class Progress
 {

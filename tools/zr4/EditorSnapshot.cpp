@@ -26,22 +26,6 @@ namespace
         return { (float) in, (float) out };
     }
 
-    void loadState (ZR4Processor& processor, const juce::File& file)
-    {
-        if (! file.existsAsFile())
-            throw Error ("no such file: " + file.getFullPathName());
-
-        juce::MemoryBlock chunk;
-        if (! file.loadFileAsData (chunk))
-            throw Error ("cannot read " + file.getFullPathName());
-
-        // The processor ignores foreign data silently; the tool says so.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-        if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
-            throw Error (file.getFileName() + " is not a ZR-4 state chunk");
-
-        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    }
 } // namespace
 
 juce::Image drawEditorFace (ZR4Processor& processor, float scale, float inputLevel, float outputLevel, bool clip)
@@ -116,7 +100,7 @@ int runEditorSnapshot (ArgReader& reader)
         const auto stateFile = fileArgument (statePath);
         if (target == stateFile)
             throw Error ("refusing to overwrite the input " + target.getFullPathName());
-        loadState (processor, stateFile);
+        loadStateFile (processor, stateFile);
     }
     // Explicit settings override what the state held.
     settings.applyTo (processor);

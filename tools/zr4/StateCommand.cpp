@@ -37,21 +37,8 @@ namespace
         if (! reader.empty())
             throw Error ("unexpected argument \"" + reader.next() + "\"");
 
-        const auto file = fileArgument (path);
-        if (! file.existsAsFile())
-            throw Error ("no such file: " + file.getFullPathName());
-
-        juce::MemoryBlock chunk;
-        if (! file.loadFileAsData (chunk))
-            throw Error ("cannot read " + file.getFullPathName());
-
         ZR4Processor processor;
-        // The processor ignores foreign data silently; the tool says so.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-        if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
-            throw Error (file.getFileName() + " is not a ZR-4 state chunk");
-
-        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        loadStateFile (processor, fileArgument (path));
         const auto program = processor.getCurrentProgram();
         std::cout << "program " << program << " " << processor.getProgramName (program) << "\n";
         printParameters (processor);
