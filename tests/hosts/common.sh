@@ -1,0 +1,129 @@
+# Sourced by the host scripts: a private X display and JACK server per script, a
+# process list torn down on every exit path, and screenshot checks of the editor.
+# Expects: $1 = build directory.
+
+set -uo pipefail
+
+build="$(cd "$1" && pwd)"
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+plugin_name='ZR-4 Veredovid Azuz'
+work="$(mktemp -d "${TMPDIR:-/tmp}/zr4host.XXXXXX")"
+started=()      # pids we started, oldest first
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+note() { echo "  $*"; }
+
+# Stops what we started, newest first: a polite TERM, then KILL for anything that
+# ignores it. Only our own pids are touched.
+stop_pid() {
+  local pid="$1" i
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+cleanup() {
+  local i
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do stop_pid "${started[i]}"; done
+  if [ -n "${keep_artifacts:-}" ] && [ -d "$work" ]; then
+    mkdir -p "$keep_artifacts" && cp "$work"/*.png "$keep_artifacts"/ 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Polls until a command succeeds, up to a bound; the bound only stops a hung host
+# from hanging the suite.
+wait_for() {
+  local tries="$1"; shift
+  local i
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# A private X server, so screenshots see only our windows.
+start_display() {
+  local fifo="$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
+  started+=($!)
+  wait_for 50 test -s "$fifo" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$fifo")"
+  wait_for 50 xprop -root || { echo "FAIL: display $DISPLAY not answering"; exit 1; }
+  # With no window manager, GTK and JUCE still ask for these atoms; create them so
+  # no client dies with BadAtom.
+  xprop -root -f _NET_WM_STATE 32c -set _NET_WM_STATE 0
+  xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WM_STATE
+  note "display $DISPLAY"
+}
+
+# A private dummy JACK server, so no sound hardware and no other test is involved.
+start_jack() {
+  export JACK_DEFAULT_SERVER="zr4test$$"
+  export JACK_NO_AUDIO_RESERVATION=1
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+  started+=($!)
+  wait_for 50 jack_lsp || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
+  note "JACK server $JACK_DEFAULT_SERVER"
+}
+
+# Absolute geometry "W H X Y" of the first window whose line in the window tree
+# matches the pattern (extended regexp).
+window_geometry() {
+  xwininfo -root -tree 2>/dev/null | grep -E -- "$1" | head -n1 |
+    sed -nE 's/.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p'
+}
+
+# Every window of exactly the given size: lines "W H X Y".
+windows_of_size() {
+  xwininfo -root -tree 2>/dev/null |
+    sed -nE "s/.* ($1)x($2)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p"
+}
+
+screenshot() {
+  import -display "$DISPLAY" -window root "$1" 2>>"$work/import.log"
+}
+
+crop() { # in out W H X Y
+  convert "$1" -crop "${3}x${4}+${5}+${6}" +repage "$2"
+}
+
+# True while the plug-in still ships the framework's generic editor instead of its face.
+placeholder_editor() {
+  grep -q GenericAudioProcessorEditor "$src/source/PluginEditor.h"
+}
+
+# Fraction (0..1) of an image's pixels in the face's green family: the grey-green
+# enamel (0xFF5D6A60, 0xFF3C4540) and the phosphor display's dark green.
+face_fraction() {
+  convert "$1" -colorspace sRGB \
+    -fx '(g > r + 0.012 && g > b + 0.004 && g < 0.75) ? 1 : 0' -format '%[fx:mean]' info:
+}
+
+# Checks an editor crop: never blank or a flat fill; with the real face, mostly the
+# face's own colours.
+check_editor_image() { # image what
+  local img="$1" what="$2" colours spread
+  colours="$(convert "$img" -format '%k' info:)"
+  spread="$(convert "$img" -colorspace Gray -format '%[fx:standard_deviation]' info:)"
+  note "$what: $(identify -format '%wx%h' "$img"), $colours colours, grey spread $spread"
+  [ "$colours" -ge 16 ] || fail "$what is blank or flat ($colours colours)"
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.03) }' || fail "$what has no visible detail (spread $spread)"
+  if ! placeholder_editor; then
+    local f
+    f="$(face_fraction "$img")"
+    note "$what: face colours cover $f"
+    awk -v f="$f" 'BEGIN { exit !(f > 0.35) }' || fail "$what does not show the face (green family covers $f)"
+  else
+    note "placeholder editor: face colour check not run"
+  fi
+}
