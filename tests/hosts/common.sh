@@ -32,7 +32,7 @@ cleanup() {
   local i
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do stop_pid "${started[i]}"; done
   if [ -n "${keep_artifacts:-}" ] && [ -d "$work" ]; then
-    mkdir -p "$keep_artifacts" && cp "$work"/*.png "$keep_artifacts"/ 2>/dev/null
+    mkdir -p "$keep_artifacts" && cp "$work"/*.png "$work"/*.log "$work"/*.wav "$keep_artifacts"/ 2>/dev/null
   fi
   rm -rf "$work"
 }
@@ -76,17 +76,38 @@ start_jack() {
   note "JACK server $JACK_DEFAULT_SERVER"
 }
 
-# Absolute geometry "W H X Y" of the first window whose line in the window tree
-# matches the pattern (extended regexp).
-window_geometry() {
-  xwininfo -root -tree 2>/dev/null | grep -E -- "$1" | head -n1 |
-    sed -nE 's/.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p'
+# Id of the first window whose line in the window tree matches the pattern (ERE).
+window_id() {
+  xwininfo -root -tree 2>/dev/null | grep -E -- "$1" | head -n1 | awk '{print $1}'
 }
 
-# Every window of exactly the given size: lines "W H X Y".
+# Ids of every window of exactly the given size.
 windows_of_size() {
-  xwininfo -root -tree 2>/dev/null |
-    sed -nE "s/.* ($1)x($2)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p"
+  xwininfo -root -tree 2>/dev/null | grep -E -- " ${1}x${2}[+-]" | awk '{print $1}'
+}
+
+# "W H X Y" in root coordinates of a window that is mapped and viewable, else nothing.
+window_box() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ {x = $NF} /Absolute upper-left Y:/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} /Map State: IsViewable/ {v = 1}
+    END { if (v) print w, h, x, y }'
+}
+
+# Screenshots the window until it shows more than a flat fill (painting follows
+# mapping, and a window may still move), then leaves its crop in $2.
+capture_window() { # id out.png
+  local box="" i
+  for ((i = 0; i < 40; i++)); do
+    box="$(window_box "$1")"
+    if [ -n "$box" ]; then
+      read -r cw ch cx cy <<<"$box"
+      screenshot "$work/root.png" && crop "$work/root.png" "$2" "$cw" "$ch" "$cx" "$cy" &&
+        [ "$(convert "$2" -format '%k' info:)" -ge 16 ] && break
+    fi
+    sleep 0.25
+  done
+  [ -n "$box" ] && echo "$box"
 }
 
 screenshot() {

@@ -12,9 +12,11 @@ lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info="$(lv2info "$uri" 2>&1)" || fail "lv2info failed: $info"
 ports="$(printf '%s\n' "$info" | grep -cE '^[[:space:]]*Port [0-9]+:')"
 note "lv2info: $ports ports"
-for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
+for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2 latency; do
   printf '%s\n' "$info" | grep -qE "Symbol:[[:space:]]+$symbol\$" || fail "lv2info shows no port $symbol"
 done
+printf '%s\n' "$info" | grep -qE 'Has latency:[[:space:]]+yes' || fail "lv2info sees no latency report"
+printf '%s\n' "$info" | grep -q 'ui#X11UI' || fail "lv2info sees no X11 editor"
 
 start_display
 start_jack
@@ -30,44 +32,48 @@ fi
 jack_lsp | grep "^$client:" | sed 's/^/  port /'
 
 # Audio through the running plug-in: a stereo tone in, a recording out.
-sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 1.5 sine 330 sine 550 gain -6
-jack-record -p "$client:audio_out_" -n 2 -t 3 "$work/out.wav" >"$work/record.log" 2>&1 &
+sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 1 sine 330 sine 550 gain -6
+jack-record -n 2 -t 6 "$work/out.wav" >"$work/record.log" 2>&1 &
 rec_pid=$!
 started+=($rec_pid)
-wait_for 50 sh -c "jack_lsp -c | grep -q 'jack-record'" || fail "jack-record did not connect"
+recorder="jack-record-$rec_pid"
+wait_for 50 sh -c "jack_lsp | grep -qx '$recorder:in_2'" || fail "jack-record did not register its ports"
+for ch in 1 2; do
+  jack_connect "$client:audio_out_$ch" "$recorder:in_$ch" || fail "cannot connect $client:audio_out_$ch"
+done
 JACK_PLAY_CONNECT_TO="$client:audio_in_%d" jack-play "$work/tone.wav" >"$work/play.log" 2>&1 &
 play_pid=$!
 started+=($play_pid)
 
-# Meanwhile the editor: jalv's top-level window carries the plug-in's name.
-shot="$work/jalv.png"
-geometry=""
+# Meanwhile the editor: jalv's top-level window carries the plug-in's name; the face
+# itself is the plug-in's own window of its design size inside it.
+top=""
 for _ in $(seq 1 60); do
-  geometry="$(window_geometry "\"$plugin_name\"")"
-  [ -n "$geometry" ] && break
+  top="$(window_id "\"$plugin_name\"")"
+  [ -n "$top" ] && break
   sleep 0.25
 done
-[ -n "$geometry" ] || { xwininfo -root -tree; cat "$work/jalv.log"; fail "no window named \"$plugin_name\""; }
-
-if [ -n "$geometry" ]; then
-  # The editor itself: the plug-in's design size once the face is in, else the host window.
-  if ! placeholder_editor; then
+editor="$top"
+if [ -z "$top" ]; then
+  xwininfo -root -tree; cat "$work/jalv.log"
+  fail "no window named \"$plugin_name\""
+elif ! placeholder_editor; then
+  editor=""
+  for _ in $(seq 1 40); do
     editor="$(windows_of_size 1120 760 | head -n1)"
-    [ -n "$editor" ] || fail "no 1120x760 editor window inside jalv"
+    [ -n "$editor" ] && break
+    sleep 0.25
+  done
+  [ -n "$editor" ] || { xwininfo -root -tree; fail "no 1120x760 editor window inside jalv"; }
+fi
+if [ -n "$editor" ]; then
+  box="$(capture_window "$editor" "$work/jalv_editor.png")"
+  if [ -z "$box" ]; then
+    fail "the editor window never became viewable"
   else
-    editor="$geometry"
-  fi
-  if [ -n "$editor" ]; then
-    read -r w h x y <<<"$editor"
+    read -r w h x y <<<"$box"
     note "editor window ${w}x${h} at +$x+$y"
     [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "editor window too small: ${w}x${h}"
-    # Painting follows mapping; take the first screenshot that shows detail.
-    for _ in $(seq 1 20); do
-      screenshot "$shot"
-      crop "$shot" "$work/jalv_editor.png" "$w" "$h" "$x" "$y"
-      [ "$(convert "$work/jalv_editor.png" -format '%k' info:)" -ge 16 ] && break
-      sleep 0.25
-    done
     check_editor_image "$work/jalv_editor.png" "jalv editor"
   fi
 fi

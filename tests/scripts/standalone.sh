@@ -19,37 +19,33 @@ export ALSA_CONFIG_PATH="$work/asound.conf"
 app_pid=$!
 started+=($app_pid)
 
-geometry=""
+top=""
 for _ in $(seq 1 80); do
   kill -0 "$app_pid" 2>/dev/null || break
-  geometry="$(window_geometry "\"$plugin_name\"")"
-  [ -n "$geometry" ] && break
+  top="$(window_id "\"$plugin_name\"")"
+  [ -n "$top" ] && break
   sleep 0.25
 done
-if [ -z "$geometry" ]; then
+box=""
+[ -n "$top" ] && box="$(capture_window "$top" "$work/standalone_window.png")"
+if [ -z "$box" ]; then
   xwininfo -root -tree; cat "$work/app.log"
-  fail "no window named \"$plugin_name\""
+  fail "no viewable window named \"$plugin_name\""
 else
-  read -r w h x y <<<"$geometry"
+  read -r w h x y <<<"$box"
   note "app window ${w}x${h} at +$x+$y"
+  [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "window too small: ${w}x${h}"
+  shot="$work/standalone_window.png"
   if ! placeholder_editor; then
-    # The window holds the editor at its design size, below the app's option bar.
-    [ "$w" -ge 1120 ] && [ "$h" -ge 760 ] || fail "window ${w}x${h} cannot hold the 1120x760 editor"
-    editor="$(windows_of_size 1120 760 | head -n1)"
-    if [ -n "$editor" ]; then read -r w h x y <<<"$editor"; else
-      # The editor may share the app's native window: take its bottom 1120x760.
-      x=$((x + (w - 1120) / 2)); y=$((y + h - 760)); w=1120; h=760
+    # The editor sits at its design size below the app's option bar.
+    if [ "$w" -ge 1120 ] && [ "$h" -ge 760 ]; then
+      crop "$shot" "$work/standalone_editor.png" 1120 760 $(((w - 1120) / 2)) $((h - 760))
+      shot="$work/standalone_editor.png"
+    else
+      fail "window ${w}x${h} cannot hold the 1120x760 editor"
     fi
   fi
-  [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "window too small: ${w}x${h}"
-  shot="$work/standalone.png"
-  for _ in $(seq 1 20); do
-    screenshot "$shot"
-    crop "$shot" "$work/standalone_editor.png" "$w" "$h" "$x" "$y"
-    [ "$(convert "$work/standalone_editor.png" -format '%k' info:)" -ge 16 ] && break
-    sleep 0.25
-  done
-  check_editor_image "$work/standalone_editor.png" "standalone editor"
+  check_editor_image "$shot" "standalone editor"
 fi
 
 # A keyboard break is the framework's clean quit request for a Linux app.
