@@ -1,6 +1,10 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "Shaper.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zr
 {
@@ -25,6 +29,24 @@ ZR4Processor::ZR4Processor()
     lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
     highCutBandFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     highCutSumFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+
+    for (size_t e = 0; e < edgeParams.size(); ++e)
+        edgeParams[e] = &rawParameter (id::edges[e]);
+
+    for (int k = 1; k <= numBands; ++k)
+    {
+        auto& band = bandParams[(size_t) k - 1];
+        band.drive = &rawParameter (id::band ("drive", k));
+        band.level = &rawParameter (id::band ("level", k));
+        band.shape = &rawParameter (id::band ("shape", k));
+        band.mix = &rawParameter (id::band ("bmix", k));
+        band.solo = &rawParameter (id::band ("solo", k));
+        band.mute = &rawParameter (id::band ("mute", k));
+    }
+
+    inputParam = &rawParameter (id::input);
+    outputParam = &rawParameter (id::output);
+    mixParam = &rawParameter (id::mix);
 }
 
 ZR4Processor::~ZR4Processor() = default;
@@ -34,9 +56,65 @@ const juce::String ZR4Processor::getName() const { return "ZR-4 Veredovid Azuz";
 //==============================================================================
 // Signal path
 
+std::atomic<float>& ZR4Processor::rawParameter (const juce::String& paramId) const
+{
+    auto* value = apvts.getRawParameterValue (paramId);
+    jassert (value != nullptr); // every ID comes from the layout itself
+    return *value;
+}
+
 void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    juce::ignoreUnused (sampleRate, samplesPerBlock);
+    // A host that prepares with no usable rate gets the unprepared pass-through.
+    if (! (sampleRate > 0.0))
+    {
+        oversampler.reset();
+        return;
+    }
+
+    // State for two channels whatever the current layout: nch never exceeds two, so a
+    // layout change that reaches processBlock before a new prepareToPlay cannot run
+    // past the filters' per-channel state.
+    const auto numCh = juce::jmax (2, getTotalNumOutputChannels());
+    const auto blockSize = juce::jmax (1, samplesPerBlock);
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) numCh, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler->initProcessing ((size_t) blockSize);
+    oversampledRate = sampleRate * 4.0;
+    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
+
+    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) blockSize * 4, (juce::uint32) numCh };
+    for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
+                     &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
+        f->prepare (spec);
+
+    // 20 ms ramps counted in oversampled samples; every smoother starts at its value,
+    // so only the mute/solo levels applied by the first block fade in.
+    const auto rampSteps = (int) std::floor (0.02 * oversampledRate);
+    const auto inputDb = inputParam->load();
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto& band = bandParams[k];
+        driveSmooth[k].reset (rampSteps);
+        driveSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputDb + band.drive->load()));
+        levelSmooth[k].reset (rampSteps);
+        levelSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (band.level->load()));
+        bandMixSmooth[k].reset (rampSteps);
+        bandMixSmooth[k].setCurrentAndTargetValue (band.mix->load() * 0.01f);
+    }
+    outputSmooth.reset (rampSteps);
+    outputSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
+    mixSmooth.reset (rampSteps);
+    mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
+
+    dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
+    dcX1 = {};
+    dcY1 = {};
+
+    preparedBlockSize = blockSize;
+
+    updateFilters();
 }
 
 void ZR4Processor::releaseResources()
@@ -44,16 +122,166 @@ void ZR4Processor::releaseResources()
     // Everything stays allocated: a host may process again without re-preparing.
 }
 
-void ZR4Processor::updateFilters() {}
+void ZR4Processor::updateFilters()
+{
+    const auto limit = (float) oversampledRate * 0.49f;
+    const auto cutoff = [limit] (const std::atomic<float>* param) { return juce::jmin (param->load(), limit); };
+
+    // Crossovers may be set in any order; the split always runs low to high.
+    std::array<float, 3> c { cutoff (edgeParams[1]), cutoff (edgeParams[2]), cutoff (edgeParams[3]) };
+    std::sort (c.begin(), c.end());
+
+    xoverSplit1.setCutoffFrequency (c[0]);
+    xoverSplit2.setCutoffFrequency (c[1]);
+    band1Allpass2.setCutoffFrequency (c[1]);
+    xoverSplit3.setCutoffFrequency (c[2]);
+    band1Allpass3.setCutoffFrequency (c[2]);
+    band2Allpass3.setCutoffFrequency (c[2]);
+
+    // The same thresholds at which the value texts read "Off".
+    const auto lowCut = edgeParams[0]->load();
+    const auto highCut = edgeParams[4]->load();
+    lowCutOn = lowCut > 20.5f;
+    highCutOn = highCut < 21900.0f;
+
+    lowCutFilter.setCutoffFrequency (juce::jmin (lowCut, limit));
+    highCutBandFilter.setCutoffFrequency (juce::jmin (highCut, limit));
+    highCutSumFilter.setCutoffFrequency (juce::jmin (highCut, limit));
+}
+
+namespace
+{
+    // Mean square over the first nch channels, accumulated in double.
+    float blockRms (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            const auto* data = buffer.getReadPointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                sum += (double) data[i] * (double) data[i];
+        }
+        return (float) std::sqrt (sum / (double) juce::jmax (1, nch * numSamples));
+    }
+} // namespace
 
 void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto n = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    const auto nch = juce::jmin (n, 2);
+    // A buffer with fewer channels than the buses promise is processed as far as it goes.
+    const auto nch = juce::jmin (n, 2, buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
 
-    for (auto ch = nch; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    for (auto ch = juce::jmax (nch, 0); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (numSamples == 0 || nch <= 0 || oversampler == nullptr)
+        return;
+
+    inputLevel.store (0.4f * blockRms (buffer, nch, numSamples) + 0.6f * inputLevel.load());
+
+    updateFilters();
+
+    const auto inputDb = inputParam->load();
+    bool anySolo = false;
+    for (const auto& band : bandParams)
+        anySolo = anySolo || band.solo->load() > 0.5f;
+
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto& band = bandParams[k];
+        // Muted wins over soloed: a band that is both stays silent.
+        const bool audible = band.mute->load() < 0.5f && (! anySolo || band.solo->load() > 0.5f);
+        driveSmooth[k].setTargetValue (juce::Decibels::decibelsToGain (band.drive->load() + inputDb));
+        levelSmooth[k].setTargetValue (audible ? juce::Decibels::decibelsToGain (band.level->load()) : 0.0f);
+        bandMixSmooth[k].setTargetValue (band.mix->load() * 0.01f);
+        bandModel[k] = juce::jlimit (0, 4, (int) band.shape->load());
+    }
+    outputSmooth.setTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
+    mixSmooth.setTargetValue (mixParam->load() * 0.01f);
+
+    // The oversampler's buffers hold preparedBlockSize host samples; a longer block
+    // from a host that broke its promise is taken in passes of that size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) start,
+                                            (size_t) length);
+        processOversampled (block, nch);
+    }
+
+    for (int ch = 0; ch < nch; ++ch)
+        if (buffer.getMagnitude (ch, 0, numSamples) >= 0.999f)
+            clipFlag.exchange (true);
+
+    outputLevel.store (0.4f * blockRms (buffer, nch, numSamples) + 0.6f * outputLevel.load());
+
+    if (n == 1 && getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+{
+    auto up = oversampler->processSamplesUp (block);
+    const auto numUp = up.getNumSamples();
+
+    std::array<float*, 2> samples { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+    std::array<float, 4> gd {}, gl {}, gm {}, b {};
+
+    for (size_t i = 0; i < numUp; ++i)
+    {
+        // One smoother step per oversampled sample, shared by both channels.
+        for (size_t k = 0; k < 4; ++k)
+        {
+            gd[k] = driveSmooth[k].getNextValue();
+            gl[k] = levelSmooth[k].getNextValue();
+            gm[k] = bandMixSmooth[k].getNextValue();
+        }
+        const auto go = outputSmooth.getNextValue();
+        const auto gx = mixSmooth.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& x = samples[(size_t) c][i];
+            float low1 = 0.0f, high1 = 0.0f, low2 = 0.0f, high2 = 0.0f;
+            xoverSplit1.processSample (c, x, low1, high1);
+            xoverSplit2.processSample (c, high1, low2, high2);
+            xoverSplit3.processSample (c, high2, b[2], b[3]);
+            // Bands 1 and 2 take the all-passes of the splits above them so the four
+            // bands stay phase-matched and their sum is an all-pass of the input.
+            b[0] = band1Allpass3.processSample (c, band1Allpass2.processSample (c, low1));
+            b[1] = band2Allpass3.processSample (c, low2);
+
+            const auto d = b[0] + b[1] + b[2] + b[3];
+
+            if (lowCutOn)
+                b[0] = lowCutFilter.processSample (c, b[0]);
+            if (highCutOn)
+                b[3] = highCutBandFilter.processSample (c, b[3]);
+
+            auto w = 0.0f;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                if (! (gl[k] > 0.0f))
+                    continue;
+                const auto s = b[k];
+                const auto y = Shaper::process (bandModel[k], gd[k] * s);
+                w += gl[k] * (s + (y - s) * gm[k]);
+            }
+
+            if (highCutOn)
+                w = highCutSumFilter.processSample (c, w);
+
+            const auto v = (w - dcX1[(size_t) c]) + dcCoeff * dcY1[(size_t) c];
+            dcX1[(size_t) c] = w;
+            dcY1[(size_t) c] = v;
+
+            x = d + (v * go - d) * gx;
+        }
+    }
+
+    oversampler->processSamplesDown (block);
 }
 
 //==============================================================================

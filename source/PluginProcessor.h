@@ -84,6 +84,30 @@ private:
 
     int currentProgram = 0;
 
+    // Signal-path bookkeeping: raw parameter values looked up once at construction,
+    // and the preparation the block loop must respect.
+    struct BandParams
+    {
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* level = nullptr;
+        std::atomic<float>* shape = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* solo = nullptr;
+        std::atomic<float>* mute = nullptr;
+    };
+
+    std::array<std::atomic<float>*, 5> edgeParams {};
+    std::array<BandParams, 4> bandParams {};
+    std::atomic<float>* inputParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+
+    std::array<int, 4> bandModel {};
+    int preparedBlockSize = 0;  // host samples the oversampler can take in one pass
+
+    std::atomic<float>& rawParameter (const juce::String& paramId) const;
+    void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Processor)
 };
 } // namespace zr

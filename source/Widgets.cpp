@@ -5,19 +5,757 @@ namespace zr
 //==============================================================================
 // Knob
 
+Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String caption,
+            const juce::String& style)
+    : captionEn (std::move (caption)), param (state.getParameter (paramID))
+{
+    jassert (param != nullptr);
+    const bool selector = (style == "selector");
+
+    slider.setName (paramID);
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setMouseDragSensitivity (selector ? 110 : 280);
+    slider.getProperties().set ("knob", style);
+    // Selectors sweep ten to two o'clock; every other knob half past seven to half past four.
+    if (selector)
+        slider.setRotaryParameters (5.2359877f, 7.3303833f, true);
+    else
+        slider.setRotaryParameters (3.9269910f, 8.6393805f, true);
+    addAndMakeVisible (slider);
+
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramID, slider);
+    slider.setDoubleClickReturnValue (true, param->convertFrom0to1 (param->getDefaultValue()));
+
+    // The read-out follows the pointer over the slider as well as over the strip.
+    slider.addMouseListener (this, false);
+    slider.onValueChange = [this] { repaint(); };
+    slider.onDragEnd = [this] { repaint(); };
+
+    setTooltip (param->getName (64) + "  (double-click to reset)");
+}
+
+Knob::~Knob() = default;
+
+void Knob::mouseEnter (const juce::MouseEvent&) { repaint(); }
+void Knob::mouseExit (const juce::MouseEvent&) { repaint(); }
+
+void Knob::resized()
+{
+    slider.setBounds (0, 0, getWidth(), std::max (getHeight(), stripHeight) - stripHeight);
+}
+
+juce::Rectangle<float> Knob::readoutBox (float w, float h)
+{
+    const float strip = std::min (h, (float) stripHeight);
+    const float b = std::min (84.0f, w - 4.0f);
+    return { (w - b) / 2.0f, (h - strip) + (strip - 18.0f) / 2.0f, b, 18.0f };
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    if (slider.isMouseOverOrDragging())
+        paintReadout (g);
+}
+
+void Knob::paintReadout (juce::Graphics& g)
+{
+    const auto box = readoutBox ((float) getWidth(), (float) getHeight());
+    g.setColour (juce::Colour (0xFF0C0B09));
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (box, 2.0f, 1.0f);
+    g.setColour (ui::amber);
+    g.setFont (ui::mono (12.5f, true));
+    g.drawText (param->getCurrentValueAsText(), box, juce::Justification::centred, false);
+}
+
 //==============================================================================
 // ToggleSwitch
+
+ToggleSwitch::ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID)
+    : juce::Button (paramID)
+{
+    setClickingTogglesState (true);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramID, *this);
+    if (auto* p = state.getParameter (paramID))
+        setTooltip (p->getName (64));
+}
+
+ToggleSwitch::~ToggleSwitch() = default;
+
+void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float R = 0.5f * std::min (0.6f * h, w);
+    const bool up = getToggleState();
+    const float tipY = up ? cy - 1.6f * R : cy + 1.6f * R;
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
+    g.fillEllipse (cx - 0.8f * R + 0.8f, cy - 0.8f * R + 1.6f, 1.6f * R, 1.6f * R);
+
+    g.setGradientFill ({ juce::Colour (0xFFA29E94), cx - R, cy - R, juce::Colour (0xFF3D3A35), cx + R, cy + R, false });
+    g.fillEllipse (cx - 0.8f * R, cy - 0.8f * R, 1.6f * R, 1.6f * R);
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+    for (int i = 0; i < 24; ++i)
+    {
+        const float a = ((float) i / 24.0f) * juce::MathConstants<float>::twoPi;
+        const juce::Point<float> d { std::cos (a), std::sin (a) };
+        g.drawLine ({ cx + 0.66f * R * d.x, cy + 0.66f * R * d.y, cx + 0.8f * R * d.x, cy + 0.8f * R * d.y }, 0.6f);
+    }
+
+    g.setColour (juce::Colour (0xFF1C1A17));
+    g.fillEllipse (cx - 0.34f * R, cy - 0.34f * R, 0.68f * R, 0.68f * R);
+
+    juce::Path lever;
+    lever.startNewSubPath (cx - 0.2f * R, cy);
+    lever.lineTo (cx - 0.28f * R, tipY);
+    lever.lineTo (cx + 0.28f * R, tipY);
+    lever.lineTo (cx + 0.2f * R, cy);
+    lever.closeSubPath();
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
+    g.fillPath (lever, juce::AffineTransform::translation (2.0f, up ? 1.0f : 3.0f));
+
+    g.setGradientFill ({ juce::Colour (0xFF57544E), cx - 0.28f * R, 0.0f, juce::Colour (0xFFB9B5AA), cx + 0.06f * R, 0.0f, false });
+    g.fillPath (lever);
+
+    const auto tip = juce::Rectangle<float> (0.7f * R, 0.56f * R).withCentre ({ cx, tipY });
+    g.setGradientFill ({ juce::Colour (0xFFC4C0B5), tip.getX(), tip.getY(), juce::Colour (0xFF4A4741), tip.getRight(),
+                         tip.getBottom(), false });
+    g.fillEllipse (tip);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.drawEllipse (tip, 0.6f);
+
+    if (shouldDrawButtonAsHighlighted)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
+        g.fillEllipse (3.0f, 3.0f, std::max (w - 6.0f, 0.0f), std::max (h - 6.0f, 0.0f));
+    }
+}
 
 //==============================================================================
 // Lamp
 
+Lamp::Lamp (juce::Colour c) : colour (c) { setInterceptsMouseClicks (false, false); }
+
+Lamp::~Lamp() = default;
+
+void Lamp::setOn (bool v)
+{
+    if (v == on)
+        return;
+    on = v;
+    repaint();
+}
+
+void Lamp::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float r = 0.3f * std::min (w, h);
+    const juce::Rectangle<float> lens (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    auto circle = [&] (float rho) { return juce::Rectangle<float> (cx - rho, cy - rho, 2.0f * rho, 2.0f * rho); };
+
+    if (on)
+    {
+        g.setGradientFill ({ colour.withAlpha ((juce::uint8) 0x80), cx, cy, colour.withAlpha ((juce::uint8) 0), cx + 1.7f * r, cy, true });
+        g.fillEllipse (circle (1.7f * r));
+    }
+
+    g.setGradientFill ({ juce::Colour (0xFF7D786E), cx - r, cy - 1.3f * r, juce::Colour (0xFF201E1B), cx + r, cy + 1.3f * r, false });
+    g.fillEllipse (circle (1.3f * r));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+    g.drawEllipse (circle (1.3f * r), 0.7f);
+
+    const auto inner = on ? colour.brighter (0.8f) : colour.darker (2.4f);
+    const auto outer = on ? colour.darker (0.2f) : colour.darker (3.2f);
+    g.setGradientFill ({ inner, cx - 0.2f * r, cy - 0.2f * r, outer, cx + r, cy + r, true });
+    g.fillEllipse (lens);
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2E));
+    for (auto k : { 0.3f, 0.53f, 0.76f, 0.99f })
+        g.drawEllipse (lens.reduced (k * r), 0.5f);
+
+    g.setGradientFill ({ juce::Colour (0x593A2A14), cx, cy + r, juce::Colours::transparentBlack, cx, cy - 0.3f * r, false });
+    g.fillEllipse (lens);
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4C));
+    g.fillEllipse (juce::Rectangle<float> (0.5f * r, 0.35f * r).withCentre ({ cx - 0.35f * r, cy - 0.45f * r }));
+}
+
 //==============================================================================
 // Nixie
+
+Nixie::Nixie() { setInterceptsMouseClicks (false, false); }
+
+Nixie::~Nixie() = default;
+
+// Truncating division and remainder: only the last two decimal digits show.
+juce::String Nixie::tensText (int v) { return juce::String ((v / 10) % 10); }
+juce::String Nixie::unitsText (int v) { return juce::String (v % 10); }
+
+void Nixie::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float tw = (w - 12.0f) * 0.5f, th = h - 8.0f;
+
+    auto outline = [] (const juce::String& text, juce::Rectangle<float> T) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (ui::font (T.getHeight() * 0.95f, false), text, T.getX(), T.getY() + 1.0f, T.getWidth(),
+                              T.getHeight(), juce::Justification::centred, 1, 0.0f);
+        juce::Path p;
+        glyphs.createPath (p);
+        return p;
+    };
+
+    g.setColour (juce::Colour (0xFF0D0C0A));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+
+    const juce::PathStrokeType::JointStyle curved = juce::PathStrokeType::curved;
+    const juce::PathStrokeType::EndCapStyle rounded = juce::PathStrokeType::rounded;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const juce::Rectangle<float> T (4.0f + (float) k * (tw + 4.0f), 4.0f, tw, th);
+        const auto digit = k == 0 ? tensText (value) : unitsText (value);
+
+        g.setGradientFill ({ juce::Colour (0xFF2A1D14), T.getCentreX(), T.getCentreY(), juce::Colour (0xFF0A0705), T.getX(),
+                             T.getY(), true });
+        g.fillRoundedRectangle (T, 0.45f * tw);
+
+        g.setColour (juce::Colour (0x2E6B5A48));
+        for (float y = T.getY() + 2.0f; y < T.getBottom(); y += 3.0f)
+            g.drawHorizontalLine ((int) y, T.getX() + 3.0f, T.getRight() - 3.0f);
+        for (float x = T.getX() + 2.0f; x < T.getRight(); x += 3.0f)
+            g.drawVerticalLine ((int) x, T.getY() + 3.0f, T.getBottom() - 3.0f);
+
+        g.setColour (juce::Colour (0x297A6A58));
+        g.strokePath (outline ("8", T), juce::PathStrokeType (0.7f));
+        g.strokePath (outline ("0", T), juce::PathStrokeType (0.7f));
+
+        const auto lit = outline (digit, T);
+        g.setColour (juce::Colour (0x0FFF5A14));
+        g.strokePath (lit, juce::PathStrokeType (8.0f, curved, rounded));
+        g.setColour (juce::Colour (0x1FFF5A14));
+        g.strokePath (lit, juce::PathStrokeType (5.0f, curved, rounded));
+        g.setColour (juce::Colour (0x4CFF5A14));
+        g.strokePath (lit, juce::PathStrokeType (2.8f, curved, rounded));
+
+        g.setColour (juce::Colour (0xFFFFB36B));
+        g.fillPath (lit);
+        g.setColour (juce::Colour (0xB2FFE2BD));
+        g.strokePath (lit, juce::PathStrokeType (0.5f));
+
+        g.setGradientFill ({ juce::Colours::white.withAlpha ((juce::uint8) 0x29), T.getX(), T.getY(), juce::Colours::transparentWhite,
+                             T.getX() + 0.5f * tw, T.getY(), false });
+        g.fillRoundedRectangle (T.getX() + 2.0f, T.getY() + 6.0f, std::max (0.4f * tw - 4.0f, 0.0f), std::max (th - 12.0f, 0.0f), 4.0f);
+    }
+}
 
 //==============================================================================
 // BandDisplay
 
+namespace
+{
+    // ln(1100): the axis spans 20 Hz to 22 kHz.
+    constexpr float axisDecades = 7.0030656f;
+    constexpr float neighbourGap = 1.06f; // edges keep this ratio from their neighbours
+    constexpr float grabDistance = 9.0f;
+
+    juce::Colour displayAlpha (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
+} // namespace
+
+BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
+    : state (s)
+{
+}
+
+BandDisplay::~BandDisplay()
+{
+    // A display closed in the middle of a drag still releases the host's touch on the edge.
+    endGesture();
+}
+
+float BandDisplay::rawValue (const juce::String& parameterId) const noexcept
+{
+    if (auto* value = state.getRawParameterValue (parameterId))
+        return value->load();
+    return 0.0f;
+}
+
+float BandDisplay::edgeValue (int edge) const noexcept { return rawValue (id::edges[(size_t) edge]); }
+
+float BandDisplay::xOf (float hz) const noexcept
+{
+    return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / axisDecades;
+}
+
+float BandDisplay::frequencyAt (float x) const noexcept
+{
+    // Without a plot there is no axis; the bottom of the range is the safe answer.
+    const auto t = plot.getWidth() > 0.0f ? juce::jlimit (0.0f, 1.0f, (x - plot.getX()) / plot.getWidth()) : 0.0f;
+    return 20.0f * std::pow (1100.0f, t);
+}
+
+int BandDisplay::edgeAt (float x) const
+{
+    // Before the first paint (or on a display too small for a plot) every edge would sit on
+    // the same spot; nothing can be grabbed there.
+    if (plot.getWidth() <= 0.0f)
+        return -1;
+
+    int best = -1;
+    float bestDistance = grabDistance;
+
+    for (int e = 0; e < 5; ++e)
+    {
+        const auto d = std::abs (xOf (edgeValue (e)) - x);
+        if (d < bestDistance)
+        {
+            best = e;
+            bestDistance = d;
+        }
+    }
+
+    return best;
+}
+
+juce::String BandDisplay::edgeLabel (int edge, float hz)
+{
+    if ((edge == 0 && hz <= 20.5f) || (edge == 4 && hz >= 21900.0f))
+        return "OFF";
+    return formatHz (hz);
+}
+
+void BandDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    const auto h = edgeAt ((float) e.x);
+
+    if (h != hoverEdge)
+    {
+        hoverEdge = h;
+        repaint();
+    }
+
+    setMouseCursor (h >= 0 ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : juce::MouseCursor());
+}
+
+void BandDisplay::mouseExit (const juce::MouseEvent&)
+{
+    hoverEdge = -1;
+    repaint();
+}
+
+void BandDisplay::endGesture()
+{
+    if (dragEdge >= 0)
+        if (auto* parameter = state.getParameter (id::edges[(size_t) dragEdge]))
+            parameter->endChangeGesture();
+
+    dragEdge = -1;
+}
+
+void BandDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    // A press that arrives without the previous release closes the open gesture first,
+    // so the host never sees two touches on one drag.
+    endGesture();
+
+    dragEdge = edgeAt ((float) e.x);
+
+    if (dragEdge >= 0)
+        if (auto* parameter = state.getParameter (id::edges[(size_t) dragEdge]))
+            parameter->beginChangeGesture();
+}
+
+void BandDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragEdge < 0)
+        return;
+
+    const auto i = dragEdge;
+    auto f = frequencyAt ((float) e.x);
+
+    // Lower neighbour first, upper last: when the neighbours crowd in, the upper one wins.
+    if (i > 0)
+        f = juce::jmax (f, neighbourGap * edgeValue (i - 1));
+    if (i < 4)
+        f = juce::jmin (f, edgeValue (i + 1) / neighbourGap);
+
+    if (auto* parameter = state.getParameter (id::edges[(size_t) i]))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (f));
+
+    repaint();
+}
+
+void BandDisplay::mouseUp (const juce::MouseEvent&)
+{
+    endGesture();
+}
+
+void BandDisplay::paint (juce::Graphics& g)
+{
+    using juce::Colour;
+    namespace Colours = juce::Colours;
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto sw = juce::jmax (w - 40.0f, 0.0f);
+    const auto sh = juce::jmax (h - 20.0f, 0.0f);
+    const juce::Rectangle<float> screen { 20.0f, 10.0f, sw, sh };
+    const auto centre = screen.getCentre();
+    const juce::Point<float> corner { 20.0f, 10.0f };
+
+    // Case, its wear and its screws.
+    g.setColour (displayAlpha (Colours::black, 0x80));
+    g.fillRoundedRectangle ({ 1.5f, 3.0f, w, h }, 9.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xFF23201D), 0.0f, 0.0f, Colour (0xFF080706), 0.0f, h, false));
+    g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, 9.0f);
+    tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
+    tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
+    tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
+    tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
+    tex::rustyScrew (g, { w - 10.0f, h - 10.0f }, 3.8f, 0.9f, 14u);
+
+    // Screen.
+    if (! screen.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient (Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true));
+        g.fillRoundedRectangle (screen, 16.0f);
+    }
+
+    plot = { 36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
+             juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f) };
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path screenShape;
+        screenShape.addRoundedRectangle (screen, 16.0f);
+        g.reduceClipRegion (screenShape);
+
+        const auto plotBottom = plot.getBottom();
+        const auto plotRight = plot.getRight();
+
+        // Frequency grid with its labels.
+        g.setFont (ui::mono (11.0f, true));
+        for (int f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+        {
+            const auto x = xOf ((float) f);
+            g.setColour (displayAlpha (ui::phosphor, 0x21));
+            for (auto y = plot.getY(); y < plotBottom; y += 4.0f)
+                g.drawVerticalLine ((int) x, y, y + 2.0f);
+
+            g.setColour (displayAlpha (ui::phosphor, 0x73));
+            const auto text = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
+            g.drawText (text, juce::Rectangle<float> (x - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
+                        juce::Justification::centred, true);
+        }
+
+        g.setColour (displayAlpha (ui::phosphor, 0x66));
+        g.drawText ("Hz", juce::Rectangle<float> (plotRight - 22.0f, plot.getY() - 12.0f, 24.0f, 10.0f),
+                    juce::Justification::centredRight, true);
+
+        g.setColour (displayAlpha (ui::phosphor, 0x1A));
+        for (int k = 1; k <= 3; ++k)
+            g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(), plotRight);
+
+        // Bands: block height follows drive, brightness follows mix, mute and solo.
+        bool soloed[4];
+        bool noSolo = true;
+        for (int b = 0; b < 4; ++b)
+        {
+            soloed[b] = rawValue (id::band ("solo", b + 1)) > 0.5f;
+            noSolo = noSolo && ! soloed[b];
+        }
+        const auto inputGain = rawValue (id::input);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto n = b + 1;
+            const auto xa = xOf (edgeValue (b));
+            const auto xb = xOf (edgeValue (b + 1));
+            if (xa >= xb)
+                continue; // crossed edges leave no band to show
+
+            const auto drive = rawValue (id::band ("drive", n)) + inputGain;
+            const auto mix = rawValue (id::band ("bmix", n)) * 0.01f;
+            const auto muted = rawValue (id::band ("mute", n)) > 0.5f;
+            const auto audible = ! muted && (soloed[b] || noSolo);
+            const auto trace = soloed[b] ? ui::amber : ui::phosphor;
+            const auto strength = audible ? 0.1f + 0.22f * mix : 0.03f;
+            const auto fh = juce::jlimit (0.04f, 1.0f, 0.5f + drive / 48.0f) * plot.getHeight();
+            const auto top = plotBottom - fh;
+            const auto left = xa + 1.5f;
+            const auto width = (xb - xa) - 3.0f;
+
+            g.setGradientFill (juce::ColourGradient (trace.withAlpha (strength * 1.6f), 0.0f, top,
+                                                     trace.withAlpha (strength * 0.25f), 0.0f, plotBottom, false));
+            g.fillRect (juce::Rectangle<float> (left, top, width, fh));
+
+            const juce::Line<float> traceLine { left, top, left + width, top };
+            g.setColour (displayAlpha (trace, audible ? 0x38 : 0x0D));
+            g.drawLine (traceLine, 5.0f);
+            g.setColour (displayAlpha (trace, audible ? 0xE6 : 0x40));
+            g.drawLine (traceLine, 1.5f);
+
+            const auto shape = (int) rawValue (id::band ("shape", n));
+            auto tag = juce::String (n) + "/" + juce::String (shape + 1);
+            if (muted)
+                tag << " X";
+            else if (soloed[b])
+                tag << " S";
+
+            g.setColour (displayAlpha (trace, audible ? 0xD9 : 0x4C));
+            g.setFont (ui::mono (10.5f, true));
+            g.drawText (tag, juce::Rectangle<float> (xa, plot.getY() - 13.0f, xb - xa, 12.0f),
+                        juce::Justification::centred, true);
+        }
+
+        // Darkened zones outside the cut edges.
+        g.setColour (displayAlpha (Colours::black, 0x80));
+        g.fillRect (plot.withRight (xOf (edgeValue (0))));
+        g.fillRect (plot.withLeft (xOf (edgeValue (4))));
+
+        // Edge lines, handles and the read-out of the lit one.
+        for (int e = 0; e < 5; ++e)
+        {
+            const auto value = edgeValue (e);
+            const auto xe = xOf (value);
+            const auto lit = e == hoverEdge || e == dragEdge;
+            const auto c = lit ? ui::amber : ui::phosphor;
+            const juce::Line<float> line { xe, plot.getY(), xe, plotBottom };
+
+            g.setColour (displayAlpha (c, 0x38));
+            g.drawLine (line, 4.0f);
+            g.setColour (displayAlpha (c, 0xE6));
+            g.drawLine (line, 1.2f);
+
+            juce::Path handle;
+            handle.addTriangle (xe - 4.5f, plotBottom, xe + 4.5f, plotBottom, xe, plotBottom - 7.0f);
+            g.fillPath (handle);
+
+            if (lit)
+            {
+                const auto lx = xe < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (xe, plotRight - 33.0f);
+                const juce::Rectangle<float> box { lx - 33.0f, plot.getY() + 7.0f, 66.0f, 14.0f };
+                g.setColour (Colour (0xEE020A05));
+                g.fillRect (box);
+                g.setColour (ui::amber);
+                g.setFont (ui::mono (11.0f, true));
+                g.drawText (edgeLabel (e, value), box, juce::Justification::centred, true);
+            }
+        }
+
+        // Phosphor specks, scan lines, vignette, reflection and burn.
+        for (uint32_t i = 0; i < 160; ++i)
+        {
+            const auto ux = tex::hash01 (4242u, i, 1u);
+            const auto uy = tex::hash01 (4242u, i, 2u);
+            const auto ua = tex::hash01 (4242u, i, 3u);
+            g.setColour (ui::phosphor.withAlpha (0.04f + 0.08f * ua));
+            g.fillRect (juce::Rectangle<float> (20.0f + ux * sw, 10.0f + uy * sh, 1.0f, 1.0f));
+        }
+
+        g.setColour (displayAlpha (Colours::black, 0x2E));
+        for (auto y = 10.0f; y < 10.0f + sh; y += 2.0f)
+            g.drawHorizontalLine ((int) y, 20.0f, 20.0f + sw);
+
+        if (! screen.isEmpty())
+        {
+            g.setGradientFill (juce::ColourGradient (Colours::transparentBlack, centre,
+                                                     displayAlpha (Colours::black, 0x8C), corner, true));
+            g.fillRect (screen);
+
+            g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
+                                                     Colours::transparentWhite, 20.0f, centre.y, false));
+            g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
+                                    10.0f);
+        }
+
+        g.setColour (Colour (0x1F3B2A12));
+        g.fillEllipse (20.0f + sw - 160.0f, 10.0f + sh - 50.0f, 140.0f, 60.0f);
+    }
+
+    g.setColour (Colours::black);
+    g.drawRoundedRectangle (screen, 16.0f, 2.5f);
+}
+
 //==============================================================================
 // VUMeter
+
+namespace
+{
+    constexpr float halfSweep = 0.6457718f;   // the scale spans +-37 degrees
+    constexpr float zeroDbAngle = 0.2398311f; // where the red zone begins
+
+    juce::Point<float> onRay (juce::Point<float> pivot, float radius, float angle)
+    {
+        return pivot + juce::Point<float> (radius * std::sin (angle), -radius * std::cos (angle));
+    }
+} // namespace
+
+VUMeter::VUMeter (juce::String n, juce::String c, bool isCracked)
+    : name (std::move (n)), caption (std::move (c)), cracked (isCracked)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+VUMeter::~VUMeter() = default;
+
+float VUMeter::positionOf (float db) noexcept { return (std::pow (10.0f, db / 20.0f) - 0.1f) / 1.3125399f; }
+
+float VUMeter::angleOf (float position) noexcept { return (2.0f * position - 1.0f) * halfSweep; }
+
+juce::Rectangle<float> VUMeter::dialWindow() const noexcept
+{
+    return { 18.0f, 15.0f, juce::jmax ((float) getWidth() - 36.0f, 0.0f), juce::jmax ((float) getHeight() - 30.0f, 0.0f) };
+}
+
+juce::Point<float> VUMeter::pivot() const noexcept
+{
+    const auto d = dialWindow();
+    return { 18.0f + 0.5f * d.getWidth(), 15.0f + 1.3f * d.getHeight() };
+}
+
+float VUMeter::scaleRadius() const noexcept { return 0.96f * dialWindow().getHeight(); }
+
+void VUMeter::paint (juce::Graphics& g)
+{
+    using juce::Colour;
+    namespace Colours = juce::Colours;
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto dial = dialWindow();
+    const auto W = dial.getWidth();
+    const auto H = dial.getHeight();
+    const auto p = pivot();
+    const auto R = scaleRadius();
+    const auto sName = tex::seedOf (name);
+    const auto sCaption = tex::seedOf (caption);
+
+    // Case, wear and screws.
+    g.setColour (displayAlpha (Colours::black, 0x80));
+    g.fillRoundedRectangle ({ 1.5f, 3.0f, w, h }, 5.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xFF2A2622), 0.0f, 0.0f, Colour (0xFF0A0908), 0.0f, h, false));
+    g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, 5.0f);
+    tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption, 0.5f);
+    tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, sName + 1u);
+    tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, sName + 2u);
+    tex::rustyScrew (g, { 9.0f, h - 9.0f }, 3.6f, 1.3f, sName + 3u);
+    tex::rustyScrew (g, { w - 9.0f, h - 9.0f }, 3.6f, 0.2f, sName + 4u);
+
+    // An empty window has nothing to show behind the glass.
+    if (! dial.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (dial.getSmallestIntegerContainer());
+
+        const auto left = dial.getX();
+        const auto top = dial.getY();
+
+        g.setGradientFill (juce::ColourGradient (Colour (0xFFEADCAD), left + 0.5f * W, top + 0.3f * H,
+                                                 Colour (0xFFBFA76D), left, top + H, true));
+        g.fillRect (dial);
+
+        for (uint32_t i = 0; i < 60; ++i)
+        {
+            const auto s = 0.8f + 5.0f * tex::hash01 (sName, i, 3u);
+            g.setColour (Colour (0x5D3D18u).withAlpha (0.05f + 0.1f * tex::hash01 (sName, i, 4u)));
+            g.fillEllipse (left + tex::hash01 (sName, i, 1u) * W, top + tex::hash01 (sName, i, 2u) * H, s, s);
+        }
+
+        juce::Path arc;
+        arc.addCentredArc (p.x, p.y, R, R, 0.0f, -halfSweep, zeroDbAngle, true);
+        g.setColour (ui::ink);
+        g.strokePath (arc, juce::PathStrokeType (1.2f));
+
+        juce::Path redZone;
+        redZone.addCentredArc (p.x, p.y, R + 3.0f, R + 3.0f, 0.0f, zeroDbAngle, halfSweep, true);
+        g.setColour (ui::redPaint);
+        g.strokePath (redZone, juce::PathStrokeType (5.0f));
+
+        g.setFont (ui::font (0.13f * H, true));
+        for (int level : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+        {
+            const auto theta = angleOf (positionOf ((float) level));
+            g.setColour (level > 0 ? ui::redPaint : ui::ink);
+            g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) }, 1.3f);
+            const auto text = level > 0 ? "+" + juce::String (level) : juce::String (level);
+            g.drawText (text, juce::Rectangle<float> (26.0f, 13.0f).withCentre (onRay (p, R + 0.19f * H, theta)),
+                        juce::Justification::centred, true);
+        }
+
+        // Every half decibel above -7, every whole one below.
+        g.setColour (displayAlpha (ui::ink, 0xB2));
+        for (int k = 0; k <= 46; ++k)
+        {
+            const auto v = -20.0f + 0.5f * (float) k;
+            if (v > -7.0f || k % 2 == 0)
+            {
+                const auto theta = angleOf (positionOf (v));
+                g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.045f * H, theta) }, 0.7f);
+            }
+        }
+
+        g.setColour (ui::ink);
+        g.setFont (ui::font (0.22f * H, true));
+        g.drawText ("dB", juce::Rectangle<float> (left, top + 0.48f * H, W, 0.38f * H), juce::Justification::centred, true);
+
+        const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
+        g.setFont (ui::font (0.14f * H, true));
+        g.drawText (caption, printArea, juce::Justification::bottomLeft, true);
+        g.setFont (ui::font (0.085f * H, false));
+        g.drawText ("M4762  1,5", printArea, juce::Justification::bottomRight, true);
+
+        const auto thetaN = angleOf (needle);
+        const juce::Line<float> needleLine { onRay (p, 0.3f * R, thetaN), onRay (p, 1.15f * R, thetaN) };
+        const juce::Point<float> shadowOffset { 2.5f, 2.0f };
+        g.setColour (displayAlpha (Colours::black, 0x33));
+        g.drawLine ({ needleLine.getStart() + shadowOffset, needleLine.getEnd() + shadowOffset }, 1.4f);
+        g.setColour (Colour (0xFF121110));
+        g.drawLine (needleLine, 1.4f);
+
+        g.setGradientFill (juce::ColourGradient (Colour (0x473B2A12), left, top + H, Colours::transparentBlack, left,
+                                                 top + 0.5f * H, false));
+        g.fillRect (dial);
+
+        for (uint32_t i = 0; i < 90; ++i)
+        {
+            g.setColour (Colours::white.withAlpha (0.08f + 0.12f * tex::hash01 (sName, i, 9u)));
+            g.fillEllipse (left + tex::hash01 (sName, i, 7u) * W, top + tex::hash01 (sName, i, 8u) * H, 0.9f, 0.9f);
+        }
+
+        g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x17), left + 0.75f * W, top + 0.35f * H,
+                                                 Colours::transparentWhite, left + 0.95f * W, top + 0.6f * H, true));
+        g.fillEllipse (left + 0.58f * W, top + 0.1f * H, 0.34f * W, 0.5f * H);
+
+        if (cracked)
+        {
+            juce::Path crack;
+            crack.startNewSubPath (left, top + 0.22f * H);
+            crack.lineTo (left + 0.16f * W, top + 0.3f * H);
+            crack.lineTo (left + 0.27f * W, top + 0.27f * H);
+            crack.lineTo (left + 0.41f * W, top + 0.42f * H);
+            crack.startNewSubPath (left + 0.16f * W, top + 0.3f * H);
+            crack.lineTo (left + 0.2f * W, top + 0.5f * H);
+
+            g.setColour (displayAlpha (Colours::black, 0x59));
+            g.strokePath (crack, juce::PathStrokeType (1.1f), juce::AffineTransform::translation (0.6f, 0.8f));
+            g.setColour (displayAlpha (Colours::white, 0x8C));
+            g.strokePath (crack, juce::PathStrokeType (0.6f));
+        }
+
+        g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x1F), left, top,
+                                                 Colours::transparentWhite, left + 0.4f * W, top + H, false));
+        g.fillRect (juce::Rectangle<float> (left, top, juce::jmax (0.45f * W, 0.0f), H));
+    }
+
+    g.setColour (displayAlpha (Colours::black, 0xBF));
+    g.drawRect (juce::Rectangle<float> (17.0f, 14.0f, juce::jmax (W + 2.0f, 0.0f), juce::jmax (H + 2.0f, 0.0f)), 2.0f);
+}
 
 } // namespace zr

@@ -11,19 +11,180 @@ namespace zr
 //==============================================================================
 // Knob
 
+// A rotary control bound to one parameter, with a value read-out in the bottom strip
+// while the pointer is over it or it is being dragged. The look-and-feel draws the body
+// from the style word stored in the slider property "knob".
+class Knob : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String captionEn,
+          const juce::String& style);
+    ~Knob() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Height of the bottom strip that carries the caption or the read-out.
+    static constexpr int stripHeight = 26;
+
+    // Where the read-out box sits in a knob of the given size.
+    static juce::Rectangle<float> readoutBox (float width, float height);
+    // Draws the read-out box with the parameter's value text; `paint` calls it while the
+    // pointer is over the knob or it is being dragged.
+    void paintReadout (juce::Graphics&);
+
+    juce::Slider slider;
+    // Printed under the knob by the face background, not by the knob.
+    juce::String captionEn;
+    juce::RangedAudioParameter* param = nullptr;
+    // Declared last: the binding goes before the slider does.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
 //==============================================================================
 // ToggleSwitch
+
+// A bat-handle toggle switch bound to one boolean parameter: lever up is on.
+class ToggleSwitch : public juce::Button
+{
+public:
+    ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID);
+    ~ToggleSwitch() override;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleSwitch)
+};
 
 //==============================================================================
 // Lamp
 
+// A round indicator lamp in a metal bezel; glows with a halo when lit. Ignores the mouse.
+class Lamp : public juce::Component
+{
+public:
+    explicit Lamp (juce::Colour colour);
+    ~Lamp() override;
+
+    // Repaints only when the state actually changes: the tick calls this every frame.
+    void setOn (bool v);
+    bool isOn() const noexcept { return on; }
+
+    void paint (juce::Graphics&) override;
+
+    const juce::Colour colour;
+
+private:
+    bool on = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lamp)
+};
+
 //==============================================================================
 // Nixie
+
+// A two-tube nixie read-out of the last two decimal digits of `value`. Ignores the mouse.
+class Nixie : public juce::Component
+{
+public:
+    Nixie();
+    ~Nixie() override;
+
+    void paint (juce::Graphics&) override;
+
+    // The digits shown by the left (tens) and right (units) tube for a value, as text.
+    static juce::String tensText (int value);
+    static juce::String unitsText (int value);
+
+    // Set by the owner, followed by a repaint when it changes.
+    int value = 1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Nixie)
+};
 
 //==============================================================================
 // BandDisplay
 
+// The phosphor screen that shows the four-band split on a logarithmic 20 Hz - 22 kHz axis
+// and lets the five band edges be dragged. It keeps no copy of any parameter: every paint
+// and every mouse event reads the current raw values from the tree.
+class BandDisplay : public juce::Component
+{
+public:
+    explicit BandDisplay (juce::AudioProcessorValueTreeState& state);
+    ~BandDisplay() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    // The edge whose line is nearest to x when nearer than 9 pixels (ties go to the lower
+    // edge), else -1.
+    int edgeAt (float x) const;
+
+    // The axis of the most recent paint: x position of a frequency, and frequency at x.
+    float xOf (float hz) const noexcept;
+    float frequencyAt (float x) const noexcept;
+
+    // The amber read-out of an edge: "OFF" where the cut filters disengage.
+    static juce::String edgeLabel (int edge, float hz);
+
+    juce::AudioProcessorValueTreeState& state;
+    int dragEdge = -1;
+    int hoverEdge = -1;
+    juce::Rectangle<float> plot; // plot area of the most recent paint
+
+private:
+    float rawValue (const juce::String& parameterId) const noexcept;
+    float edgeValue (int edge) const noexcept;
+    void endGesture();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
+};
+
 //==============================================================================
 // VUMeter
+
+// A needle level meter. It only draws: the editor's tick moves `needle` (and keeps its
+// spring state in `velocity`); every random detail comes from `name` and `caption`.
+class VUMeter : public juce::Component
+{
+public:
+    VUMeter (juce::String name, juce::String caption, bool cracked);
+    ~VUMeter() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Scale position of a level in dB: 0 at -20 dB, 1 at +3 dB.
+    static float positionOf (float db) noexcept;
+    // Needle angle for a scale position, radians clockwise from straight up.
+    static float angleOf (float position) noexcept;
+
+    // The dial window, the needle pivot below it and the scale radius for the current size.
+    juce::Rectangle<float> dialWindow() const noexcept;
+    juce::Point<float> pivot() const noexcept;
+    float scaleRadius() const noexcept;
+
+    float needle = 0.0f;
+    float velocity = 0.0f;
+    juce::String name;
+    juce::String caption;
+    bool cracked = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
+};
 
 } // namespace zr

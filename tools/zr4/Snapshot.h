@@ -21,4 +21,7 @@ void writeSnapshotPng (const juce::Image& image, const juce::File& target);
 
 // `zr4 snapshot editor OUT.png [options]`.
 int runEditorSnapshot (ArgReader& reader);
+
+// The editor window at `scale` with its needles settled on the given linear RMS levels.
+juce::Image drawEditorFace (ZR4Processor& processor, float scale, float inputLevel, float outputLevel, bool clip);
 } // namespace zr::cli

@@ -1,0 +1,139 @@
+// The face background: rendered once per processor, reproducible, opaque, at two pixels per unit.
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace zr
+{
+namespace
+{
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    }
+
+    int countNotOpaque (const juce::Image& image)
+    {
+        const juce::Image::BitmapData d (image, juce::Image::BitmapData::readOnly);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += d.getPixelColour (x, y).getAlpha() != 255 ? 1 : 0;
+        return n;
+    }
+
+    // One rendering processor for the suite: the render is the slowest thing the editor does.
+    class EditorBackground : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite() { processor = std::make_unique<ZR4Processor>(); }
+        static void TearDownTestSuite() { processor.reset(); }
+
+        static std::unique_ptr<ZR4Processor> processor;
+    };
+    std::unique_ptr<ZR4Processor> EditorBackground::processor;
+
+    TEST (EditorBackgroundCache, RenderedOnceAndSharedByLaterEditors)
+    {
+        auto processor = std::make_unique<ZR4Processor>();
+        ASSERT_TRUE (processor->backgroundCache.isNull());
+
+        const juce::ImagePixelData* first = nullptr;
+        {
+            ZR4Editor editor (*processor);
+            ASSERT_TRUE (processor->backgroundCache.isValid());
+            first = processor->backgroundCache.getPixelData().get();
+            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
+        }
+
+        // Closed: the processor keeps the image.
+        ASSERT_TRUE (processor->backgroundCache.isValid());
+        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+
+        // Re-opened, resized, another program: no new render.
+        {
+            ZR4Editor editor (*processor);
+            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
+            editor.setSize (1680, 1140);
+            processor->setCurrentProgram (9);
+            editor.face.tick (0.033f);
+            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+        }
+        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+    }
+
+    TEST_F (EditorBackground, FullyOpaqueAtTwicePixelsAndIdenticalOnEveryRender)
+    {
+        ZR4Editor editor (*processor);
+        const auto& cached = processor->backgroundCache;
+        ASSERT_TRUE (cached.isValid());
+        EXPECT_EQ (cached.getWidth(), 2240);
+        EXPECT_EQ (cached.getHeight(), 1520);
+        EXPECT_EQ (cached.getFormat(), juce::Image::ARGB);
+        EXPECT_EQ (countNotOpaque (cached), 0);
+
+        const auto again = editor.face.renderBackground();
+        EXPECT_TRUE (samePixels (cached, again));
+
+        // A render on another processor's face is the same picture too.
+        ZR4Processor other;
+        other.setCurrentProgram (12);
+        other.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
+        ZR4Editor otherEditor (other);
+        EXPECT_TRUE (samePixels (cached, otherEditor.face.renderBackground()));
+    }
+
+    TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
+    {
+        ZR4Editor editor (*processor);
+        const auto& bg = processor->backgroundCache;
+
+        // Painting the face alone at one pixel per unit gives the background halved.
+        juce::Image painted (juce::Image::ARGB, 1120, 760, true);
+        {
+            juce::Graphics g (painted);
+            editor.face.paint (g);
+        }
+        EXPECT_EQ (countNotOpaque (painted), 0);
+        const juce::Image::BitmapData src (bg, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dst (painted, juce::Image::BitmapData::readOnly);
+        int far = 0;
+        for (int y = 10; y < 750; y += 37)
+        {
+            for (int x = 10; x < 1110; x += 41)
+            {
+                int sum[3] {};
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const auto c = src.getPixelColour (2 * x + dx, 2 * y + dy);
+                        sum[0] += c.getRed();
+                        sum[1] += c.getGreen();
+                        sum[2] += c.getBlue();
+                    }
+                const auto p = dst.getPixelColour (x, y);
+                if (std::abs (p.getRed() - sum[0] / 4) > 24 || std::abs (p.getGreen() - sum[1] / 4) > 24
+                    || std::abs (p.getBlue() - sum[2] / 4) > 24)
+                    ++far;
+            }
+        }
+        EXPECT_LT (far, 10);
+
+        // A face without an image paints nothing.
+        editor.face.background = {};
+        juce::Image empty (juce::Image::ARGB, 64, 64, true);
+        {
+            juce::Graphics g (empty);
+            editor.face.paint (g);
+        }
+        EXPECT_EQ (countNotOpaque (empty), 64 * 64);
+    }
+} // namespace
+} // namespace zr
