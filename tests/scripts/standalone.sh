@@ -37,9 +37,10 @@ else
   [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "window too small: ${w}x${h}"
   shot="$work/standalone_window.png"
   if ! placeholder_editor; then
-    # The editor sits at its design size below the app's option bar.
+    # The editor sits at its design size below the app's option bar, inside an even border.
     if [ "$w" -ge 1120 ] && [ "$h" -ge 760 ]; then
-      crop "$shot" "$work/standalone_editor.png" 1120 760 $(((w - 1120) / 2)) $((h - 760))
+      border=$(((w - 1120) / 2))
+      crop "$shot" "$work/standalone_editor.png" 1120 760 "$border" $((h - 760 - border))
       shot="$work/standalone_editor.png"
     else
       fail "window ${w}x${h} cannot hold the 1120x760 editor"
