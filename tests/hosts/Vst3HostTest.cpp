@@ -112,16 +112,35 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Reproducible noise kept below the oversampler's transition band.
+// Reproducible noise between 2 and 8 kHz: clear of the oversampler's transition band
+// above, and of the crossovers' all-pass phase turn below.
 std::vector<float> bandLimitedNoise (int numSamples, juce::int64 seed)
 {
     juce::Random random (seed);
-    juce::IIRFilter lowPass;
+    juce::IIRFilter lowPass, highPass;
     lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 8000.0));
+    highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 2000.0));
     std::vector<float> out ((size_t) numSamples);
     for (auto& s : out)
-        s = lowPass.processSingleSampleRaw (0.5f * (random.nextFloat() * 2.0f - 1.0f));
+        s = highPass.processSingleSampleRaw (lowPass.processSingleSampleRaw (random.nextFloat() * 2.0f - 1.0f));
     return out;
+}
+
+// With no window manager running, nobody has created the EWMH atoms that the framework
+// looks up without creating, and setting up a window fails with BadAtom. Naming them
+// in a root-window property creates them.
+void internWindowManagerAtoms()
+{
+    const juce::String atoms ("WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,WM_CHANGE_STATE,WM_STATE,"
+                              "_NET_WM_PING,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,"
+                              "_NET_WM_WINDOW_TYPE_COMBO,_NET_WM_STATE,_NET_WM_STATE_HIDDEN,"
+                              "_NET_WM_STATE_FULLSCREEN,_NET_FRAME_EXTENTS,_NET_WM_ALLOWED_ACTIONS,"
+                              "_NET_WM_MOVERESIZE,_NET_WORKAREA,_MOTIF_WM_HINTS,_WIN_HINTS,"
+                              "KWM_WIN_DECORATION,_KDE_NET_WM_WINDOW_TYPE_OVERRIDE");
+    juce::ChildProcess xprop;
+    if (xprop.start (juce::StringArray { "xprop", "-root", "-f", "ZR4_HOST_TEST_ATOMS", "32a", "-set",
+                                         "ZR4_HOST_TEST_ATOMS", atoms }))
+        xprop.waitForProcessToFinish (10000);
 }
 
 class Vst3Host : public ::testing::Test
@@ -329,7 +348,7 @@ TEST_F (Vst3Host, ProcessesStereoAndMonoWithTheReportedLatency)
 
             ASSERT_GT (outEnergy, 0.0) << "channel " << ch << " is silent";
             const auto correlation = best / std::sqrt (outEnergy * inEnergyAtBest);
-            EXPECT_GT (correlation, 0.8) << "channel " << ch << " does not carry the input";
+            EXPECT_GT (correlation, 0.9) << "channel " << ch << " does not carry the input";
             EXPECT_NEAR (bestLag, latency, 1) << "channel " << ch;
         }
         plugin->releaseResources();
@@ -350,6 +369,7 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 
     // Then twice inside a real top-level window, closing it in between.
+    internWindowManagerAtoms();
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));

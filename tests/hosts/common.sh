@@ -59,10 +59,11 @@ start_display() {
   wait_for 50 test -s "$fifo" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$fifo")"
   wait_for 50 xprop -root || { echo "FAIL: display $DISPLAY not answering"; exit 1; }
-  # With no window manager, GTK and JUCE still ask for these atoms; create them so
-  # no client dies with BadAtom.
+  # With no window manager, nobody has created the EWMH atoms that GTK and JUCE look
+  # up without creating; name them in a root property so no client dies with BadAtom.
   xprop -root -f _NET_WM_STATE 32c -set _NET_WM_STATE 0
-  xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WM_STATE
+  xprop -root -f ZR4_HOST_TEST_ATOMS 32a -set ZR4_HOST_TEST_ATOMS \
+    "WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,WM_CHANGE_STATE,WM_STATE,_NET_WM_PING,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,_NET_WM_WINDOW_TYPE_COMBO,_NET_WM_STATE_HIDDEN,_NET_WM_STATE_FULLSCREEN,_NET_FRAME_EXTENTS,_NET_WM_ALLOWED_ACTIONS,_NET_WM_MOVERESIZE,_NET_WORKAREA,_MOTIF_WM_HINTS,_WIN_HINTS,KWM_WIN_DECORATION,_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"
   note "display $DISPLAY"
 }
 
