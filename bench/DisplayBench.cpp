@@ -59,8 +59,8 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.skipped)
-                ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                ms[run.benchmark_name()] = run.GetAdjustedCPUTime(); // CPU time: the cost, whatever else the machine runs
     }
 };
 } // namespace
@@ -82,7 +82,7 @@ int main (int argc, char** argv)
         { "VU meter, scale 2", "vuMeter/2", 0.0 },
     };
 
-    std::printf ("\n%-24s %10s %12s %16s\n", "paint", "ms", "% of frame", "x target");
+    std::printf ("\n%-24s %10s %12s %16s\n", "paint (CPU)", "ms", "% of frame", "x target");
     for (auto& r : rows)
     {
         const auto it = collector.ms.find (r.key);

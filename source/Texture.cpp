@@ -102,13 +102,28 @@ struct Layer
     }
 };
 
-// A worker's per-row state of one layer: the two lattice rows around the current row.
+// A worker's per-row state of one layer: the two lattice rows around the current row,
+// and per lattice cell the terms of the bilinear blend that do not depend on the column.
 struct LayerRow
 {
-    std::vector<float> top, bottom;
+    struct Cell
+    {
+        float a, ba, cay, abcd; // a, b - a, (c - a) * sy, a - b - c + d
+    };
+
+    std::vector<float> top, bottom, ca;
+    std::vector<Cell> cell;
     int j = 0;
     bool valid = false;
     float sy = 0.0f;
+
+    void allocate (int cells)
+    {
+        top.resize ((size_t) cells);
+        bottom.resize ((size_t) cells);
+        ca.resize ((size_t) cells - 1);
+        cell.resize ((size_t) cells - 1);
+    }
 
     void prepare (const Layer& l, uint32_t seedPart, float y)
     {
@@ -116,32 +131,45 @@ struct LayerRow
         const float fl = std::floor (cy);
         const int newJ = (int) fl;
         sy = fade (cy - fl);
-        if (valid && newJ == j)
-            return;
+        const size_t n = cell.size();
 
-        const auto n = (size_t) l.cells;
-        if (valid && newJ == j + 1)
-            std::swap (top, bottom);
-        else
-            fill (top, seedPart, (uint32_t) l.iMin, (uint32_t) newJ, n);
-        fill (bottom, seedPart, (uint32_t) l.iMin, (uint32_t) newJ + 1u, n);
-        j = newJ;
-        valid = true;
+        if (! valid || newJ != j)
+        {
+            if (valid && newJ == j + 1)
+                std::swap (top, bottom);
+            else
+                fill (top, seedPart, (uint32_t) l.iMin, (uint32_t) newJ);
+            fill (bottom, seedPart, (uint32_t) l.iMin, (uint32_t) newJ + 1u);
+            j = newJ;
+            valid = true;
+
+            for (size_t k = 0; k < n; ++k)
+            {
+                const float a = top[k], b = top[k + 1], c = bottom[k], d = bottom[k + 1];
+                cell[k].a = a;
+                cell[k].ba = b - a;
+                cell[k].abcd = a - b - c + d;
+                ca[k] = c - a;
+            }
+        }
+        for (size_t k = 0; k < n; ++k)
+            cell[k].cay = ca[k] * sy;
     }
 
-    static void fill (std::vector<float>& row, uint32_t seedPart, uint32_t i0, uint32_t jj, size_t n)
+    static void fill (std::vector<float>& row, uint32_t seedPart, uint32_t i0, uint32_t jj)
     {
         float* out = row.data();
+        const size_t n = row.size();
         for (size_t k = 0; k < n; ++k)
             out[k] = lattice (seedPart, i0 + (uint32_t) k, jj);
     }
 
+    // a + (b - a) sx + (c - a) sy + (a - b - c + d) sx sy, in that order.
     inline float at (const Layer& l, int X) const noexcept
     {
-        const int n = l.cell[(size_t) X];
+        const auto& c = cell[(size_t) l.cell[(size_t) X]];
         const float s = l.sx[(size_t) X];
-        const float a = top[(size_t) n], b = top[(size_t) n + 1], c = bottom[(size_t) n], d = bottom[(size_t) n + 1];
-        return a + (b - a) * s + (c - a) * sy + (a - b - c + d) * s * sy;
+        return c.a + c.ba * s + c.cay + c.abcd * s * sy;
     }
 };
 
@@ -221,10 +249,7 @@ struct RowScratch
     {
         rows.resize (layerCount);
         for (int k = 0; k < layerCount; ++k)
-        {
-            rows[(size_t) k].top.resize ((size_t) job.layers[(size_t) k].cells);
-            rows[(size_t) k].bottom.resize ((size_t) job.layers[(size_t) k].cells);
-        }
+            rows[(size_t) k].allocate (job.layers[(size_t) k].cells);
         for (auto* v : { &chip, &tone, &detail, &rust, &grime, &grain })
             v->resize ((size_t) job.w);
     }

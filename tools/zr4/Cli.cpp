@@ -61,7 +61,7 @@ void Settings::applyTo (ZR4Processor& processor) const
 
         const bool discrete = dynamic_cast<juce::AudioParameterChoice*> (&param) != nullptr
                               || dynamic_cast<juce::AudioParameterBool*> (&param) != nullptr;
-        if (discrete && value != std::round (value))
+        if (discrete && std::abs (value - std::round (value)) > 0.0f)
             throw Error ("value " + compact (value) + " for " + paramId + " must be a whole number");
 
         param.beginChangeGesture();

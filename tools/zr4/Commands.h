@@ -9,4 +9,5 @@ int runPrograms (const Args& args);
 int runParams (const Args& args);
 int runState (const Args& args);
 int runSnapshot (const Args& args);
+int runTexture (const Args& args);
 } // namespace zr::cli

@@ -22,6 +22,8 @@ const Command commands[] {
       "zr4 state save FILE [--program N|NAME] [--set ID=VALUE]...\n       zr4 state show FILE" },
     { "snapshot", zr::cli::runSnapshot,
       "zr4 snapshot widgets OUT.png [--scale S]\n       zr4 snapshot editor OUT.png [--scale S] [--program N|NAME] [--state FILE] [--levels IN,OUT] [--clip]" },
+    { "texture", zr::cli::runTexture,
+      "zr4 texture --size WxH [--scale S] [--base 0xAARRGGBB] [--wear F] [--rust F] [--edge F] [--grime F] [--seed N] OUT.png" },
 };
 
 void printUsage (std::FILE* to)
