@@ -351,7 +351,11 @@ juce::Image FacePanel::renderBackground() const
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
 
-    // 1. Backdrop, at the context's initial opaque colour: it covers every pixel.
+    // An opaque underlay: the stretched backdrop's filtering leaves its last pixel column a
+    // little transparent, and the face must be fully covered. fillAll keeps the current colour.
+    g.fillAll (juce::Colour (0xFF3D3F3A));
+
+    // 1. Backdrop, at the context's initial opaque colour.
     g.drawImage (tex::batteredPanel (faceWidth, faceHeight, 1.0f, { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3 }),
                  { 0.0f, 0.0f, (float) faceWidth, (float) faceHeight });
 

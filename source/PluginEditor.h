@@ -72,7 +72,7 @@ private:
 
 //==============================================================================
 // The plug-in window: the face scaled to the window width, animated by a 33 ms timer.
-class ZR4Editor : public juce::AudioProcessorEditor, private juce::Timer
+class ZR4Editor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit ZR4Editor (ZR4Processor& processor);

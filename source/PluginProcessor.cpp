@@ -76,15 +76,15 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // layout change that reaches processBlock before a new prepareToPlay cannot run
     // past the filters' per-channel state.
     const auto numCh = juce::jmax (2, getTotalNumOutputChannels());
-    const auto blockSize = juce::jmax (1, samplesPerBlock);
+    const auto hostBlock = juce::jmax (1, samplesPerBlock);
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
         (size_t) numCh, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) blockSize);
+    oversampler->initProcessing ((size_t) hostBlock);
     oversampledRate = sampleRate * 4.0;
     setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
 
-    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) blockSize * 4, (juce::uint32) numCh };
+    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) hostBlock * 4, (juce::uint32) numCh };
     for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
                      &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
         f->prepare (spec);
@@ -112,7 +112,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dcX1 = {};
     dcY1 = {};
 
-    preparedBlockSize = blockSize;
+    preparedBlockSize = hostBlock;
 
     updateFilters();
 }

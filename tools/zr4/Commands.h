@@ -9,5 +9,7 @@ int runPrograms (const Args& args);
 int runParams (const Args& args);
 int runState (const Args& args);
 int runSnapshot (const Args& args);
+int runRender (const Args& args);
+int runDemo (const Args& args);
 int runTexture (const Args& args);
 } // namespace zr::cli

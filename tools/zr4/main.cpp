@@ -22,6 +22,9 @@ const Command commands[] {
       "zr4 state save FILE [--program N|NAME] [--set ID=VALUE]...\n       zr4 state show FILE" },
     { "snapshot", zr::cli::runSnapshot,
       "zr4 snapshot widgets OUT.png [--scale S]\n       zr4 snapshot editor OUT.png [--scale S] [--program N|NAME] [--state FILE] [--levels IN,OUT] [--clip]" },
+    { "render", zr::cli::runRender,
+      "zr4 render [--program N|NAME] [--set ID=VALUE]... [--state FILE] [--block N] [--bits 16|24|32] INPUT OUTPUT" },
+    { "demo", zr::cli::runDemo, "zr4 demo [DIR]" },
     { "texture", zr::cli::runTexture,
       "zr4 texture --size WxH [--scale S] [--base 0xAARRGGBB] [--wear F] [--rust F] [--edge F] [--grime F] [--seed N] OUT.png" },
 };

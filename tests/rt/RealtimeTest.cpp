@@ -1,0 +1,259 @@
+// The audio callback must not allocate: every allocation made on this thread while
+// processBlock runs is counted, through the global operator new/delete and through
+// the C allocator that JUCE's heap blocks use directly.
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<long> allocations { 0 };
+std::atomic<long> releases { 0 };
+
+void noteAllocation()
+{
+    if (counting)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void noteRelease (void* p)
+{
+    if (counting && p != nullptr)
+        releases.fetch_add (1, std::memory_order_relaxed);
+}
+
+void* allocate (std::size_t size)
+{
+    noteAllocation();
+    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t align)
+{
+    noteAllocation();
+    void* p = nullptr;
+    if (posix_memalign (&p, juce::jmax (sizeof (void*), (std::size_t) align), size == 0 ? 1 : size) != 0)
+        throw std::bad_alloc();
+    return p;
+}
+
+void release (void* p)
+{
+    noteRelease (p);
+    __libc_free (p);
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t n, size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc (n, size);
+}
+
+void* realloc (void* p, size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void free (void* p) noexcept
+{
+    noteRelease (p);
+    __libc_free (p);
+}
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+void* operator new (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
+void* operator new[] (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+
+namespace
+{
+struct Counts
+{
+    long allocations, releases;
+};
+
+template <typename Fn>
+Counts countDuring (Fn&& fn)
+{
+    allocations = 0;
+    releases = 0;
+    counting = true;
+    fn();
+    counting = false;
+    return { allocations.load(), releases.load() };
+}
+
+void setParam (zr::ZR4Processor& p, const juce::String& paramId, float value)
+{
+    auto* param = p.apvts.getParameter (paramId);
+    ASSERT_NE (param, nullptr);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.8f * (random.nextFloat() * 2.0f - 1.0f));
+}
+
+// Everything a host might do between callbacks; the callbacks themselves are counted.
+class RealtimeRun
+{
+public:
+    RealtimeRun (int channels, int preparedBlock) : buffer (3, 4 * preparedBlock)
+    {
+        if (channels == 1)
+        {
+            juce::AudioProcessor::BusesLayout mono;
+            mono.inputBuses.add (juce::AudioChannelSet::mono());
+            mono.outputBuses.add (juce::AudioChannelSet::mono());
+            EXPECT_TRUE (processor.setBusesLayout (mono));
+        }
+        processor.prepareToPlay (48000.0, preparedBlock);
+    }
+
+    // One host callback of `samples` samples on `channels` buffer channels.
+    Counts process (int samples, int channels)
+    {
+        fillNoise (buffer, random);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, 0, samples);
+        return countDuring ([&] { processor.processBlock (block, midi); });
+    }
+
+    zr::ZR4Processor processor;
+    juce::Random random { 99 };
+
+private:
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+std::string describe (int channels, int samples) { return std::to_string (channels) + " ch, " + std::to_string (samples) + " samples"; }
+} // namespace
+
+TEST (Realtime, TheCounterSeesAllocations)
+{
+    // Guards the guard: a plain allocation on this thread must show up.
+    // The pointers escape so the compiler cannot drop the allocations.
+    const auto escape = [] (void* p) { asm volatile ("" : : "g"(p) : "memory"); };
+    const auto counts = countDuring ([&] {
+        auto* block = std::malloc (64);
+        escape (block);
+        auto vector = std::make_unique<std::vector<int>> (100);
+        escape (vector->data());
+        juce::HeapBlock<float> heap (256, true);
+        escape (heap.get());
+        std::free (block);
+    });
+    EXPECT_GE (counts.allocations, 3);
+    EXPECT_GE (counts.releases, 3);
+}
+
+TEST (Realtime, ProcessBlockAllocatesNothingAtAnyBlockSize)
+{
+    // Sizes include blocks longer than the prepared one, which a careless host may send.
+    const int sizes[] { 1, 2, 63, 64, 333, 512, 4095, 4096, 4097, 10000 };
+
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 4096);
+        for (const int samples : sizes)
+        {
+            const auto counts = run.process (samples, channels);
+            EXPECT_EQ (counts.allocations, 0) << describe (channels, samples);
+            EXPECT_EQ (counts.releases, 0) << describe (channels, samples);
+        }
+
+        // A zero-length block and a buffer with a surplus channel.
+        EXPECT_EQ (run.process (0, channels).allocations, 0);
+        EXPECT_EQ (run.process (512, 3).allocations, 0);
+
+        // After releaseResources the old set-up is used, still without allocating.
+        run.processor.releaseResources();
+        EXPECT_EQ (run.process (512, channels).allocations, 0);
+    }
+}
+
+TEST (Realtime, ProgramChangesAndAutomationAllocateNothingInTheCallback)
+{
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+
+        for (int program = 0; program < run.processor.getNumPrograms(); ++program)
+        {
+            run.processor.setCurrentProgram (program);
+            for (const int samples : { 512, 64, 1 })
+                EXPECT_EQ (run.process (samples, channels).allocations, 0) << "program " << program << ", " << describe (channels, samples);
+        }
+
+        // Every parameter moved to random values between callbacks, solos and mutes included.
+        auto& params = run.processor.getParameters();
+        for (int round = 0; round < 60; ++round)
+        {
+            for (auto* param : params)
+                if (run.random.nextInt (3) == 0)
+                    param->setValueNotifyingHost (run.random.nextFloat());
+            if (round % 10 == 0)
+                setParam (run.processor, zr::id::mix, 0.0f);
+
+            const auto counts = run.process (1 + run.random.nextInt (512), channels);
+            EXPECT_EQ (counts.allocations, 0) << "automation round " << round;
+            EXPECT_EQ (counts.releases, 0) << "automation round " << round;
+        }
+    }
+}
+
+TEST (Realtime, UnpreparedProcessorAllocatesNothing)
+{
+    zr::ZR4Processor processor;
+    juce::AudioBuffer<float> buffer (3, 256);
+    juce::MidiBuffer midi;
+    const auto counts = countDuring ([&] { processor.processBlock (buffer, midi); });
+    EXPECT_EQ (counts.allocations, 0);
+}
