@@ -54,16 +54,22 @@ wait_for() {
 # A private X server, so screenshots see only our windows.
 start_display() {
   local fifo="$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$fifo" >"$work/xvfb.log" 2>&1 &
   started+=($!)
   wait_for 50 test -s "$fifo" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$fifo")"
   wait_for 50 xprop -root || { echo "FAIL: display $DISPLAY not answering"; exit 1; }
   # With no window manager, nobody has created the EWMH atoms that GTK and JUCE look
-  # up without creating; name them in a root property so no client dies with BadAtom.
-  xprop -root -f _NET_WM_STATE 32c -set _NET_WM_STATE 0
-  xprop -root -f ZR4_HOST_TEST_ATOMS 32a -set ZR4_HOST_TEST_ATOMS \
-    "WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,WM_CHANGE_STATE,WM_STATE,_NET_WM_PING,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,_NET_WM_WINDOW_TYPE_COMBO,_NET_WM_STATE_HIDDEN,_NET_WM_STATE_FULLSCREEN,_NET_FRAME_EXTENTS,_NET_WM_ALLOWED_ACTIONS,_NET_WM_MOVERESIZE,_NET_WORKAREA,_MOTIF_WM_HINTS,_WIN_HINTS,KWM_WIN_DECORATION,_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"
+  # up without creating; setting and removing a root property of each name creates
+  # them (the server runs with -noreset, so they outlive these short clients).
+  local atom
+  for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW WM_CHANGE_STATE WM_STATE _NET_WM_PING \
+      _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_WINDOW_TYPE_COMBO _NET_WM_STATE \
+      _NET_WM_STATE_HIDDEN _NET_WM_STATE_FULLSCREEN _NET_FRAME_EXTENTS _NET_WM_ALLOWED_ACTIONS \
+      _NET_WM_MOVERESIZE _NET_WORKAREA _MOTIF_WM_HINTS _WIN_HINTS KWM_WIN_DECORATION \
+      _KDE_NET_WM_WINDOW_TYPE_OVERRIDE; do
+    xprop -root -f "$atom" 32c -set "$atom" 0 && xprop -root -remove "$atom"
+  done
   note "display $DISPLAY"
 }
 
