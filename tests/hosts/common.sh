@@ -74,10 +74,11 @@ start_display() {
 }
 
 # A private dummy JACK server, so no sound hardware and no other test is involved.
+# Long periods and a long client timeout keep a busy machine from dropping clients.
 start_jack() {
   export JACK_DEFAULT_SERVER="zr4test$$"
   export JACK_NO_AUDIO_RESERVATION=1
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+  jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
   started+=($!)
   wait_for 50 jack_lsp || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
   note "JACK server $JACK_DEFAULT_SERVER"
@@ -101,16 +102,25 @@ window_box() {
     END { if (v) print w, h, x, y }'
 }
 
-# Screenshots the window until it shows more than a flat fill (painting follows
-# mapping, and a window may still move), then leaves its crop in $2.
-capture_window() { # id out.png
+# True once an editor crop shows what it should: detail, and with the real face its colours.
+editor_ready() {
+  [ "$(convert "$1" -format '%k' info:)" -ge 16 ] || return 1
+  placeholder_editor || awk -v f="$(face_fraction "$1")" 'BEGIN { exit !(f > 0.35) }'
+}
+
+# Screenshots the window until it shows the editor (painting follows mapping, the
+# first face renders its background, and a window may still move), then leaves its
+# crop in $2 and prints its box. Gives up after about a minute on a stuck host.
+capture_window() { # id out.png [crop-to-editor]
   local box="" i
-  for ((i = 0; i < 40; i++)); do
+  for ((i = 0; i < 240; i++)); do
     box="$(window_box "$1")"
     if [ -n "$box" ]; then
       read -r cw ch cx cy <<<"$box"
-      screenshot "$work/root.png" && crop "$work/root.png" "$2" "$cw" "$ch" "$cx" "$cy" &&
-        [ "$(convert "$2" -format '%k' info:)" -ge 16 ] && break
+      if screenshot "$work/root.png" && crop "$work/root.png" "$2" "$cw" "$ch" "$cx" "$cy"; then
+        [ -n "${3:-}" ] && "$3" "$2" "$cw" "$ch"
+        editor_ready "$2" && break
+      fi
     fi
     sleep 0.25
   done

@@ -26,7 +26,7 @@ client=zr4jalv
 jalv.gtk3 --jack-name "$client" -x "$uri" >"$work/jalv.log" 2>&1 </dev/null &
 jalv_pid=$!
 started+=($jalv_pid)
-if ! wait_for 100 sh -c "jack_lsp | grep -qx '$client:audio_out_2'"; then
+if ! wait_for 300 sh -c "jack_lsp | grep -qx '$client:audio_out_2'"; then
   cat "$work/jalv.log"; echo "FAIL: jalv did not register its JACK ports"; exit 1
 fi
 jack_lsp | grep "^$client:" | sed 's/^/  port /'
@@ -48,7 +48,7 @@ started+=($play_pid)
 # Meanwhile the editor: jalv's top-level window carries the plug-in's name; the face
 # itself is the plug-in's own window of its design size inside it.
 top=""
-for _ in $(seq 1 60); do
+for _ in $(seq 1 240); do
   top="$(window_id "\"$plugin_name\"")"
   [ -n "$top" ] && break
   sleep 0.25
@@ -59,7 +59,7 @@ if [ -z "$top" ]; then
   fail "no window named \"$plugin_name\""
 elif ! placeholder_editor; then
   editor=""
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 240); do
     editor="$(windows_of_size 1120 760 | head -n1)"
     [ -n "$editor" ] && break
     sleep 0.25

@@ -20,14 +20,23 @@ app_pid=$!
 started+=($app_pid)
 
 top=""
-for _ in $(seq 1 80); do
+for _ in $(seq 1 240); do
   kill -0 "$app_pid" 2>/dev/null || break
   top="$(window_id "\"$plugin_name\"")"
   [ -n "$top" ] && break
   sleep 0.25
 done
+
+# The editor sits at its design size below the app's option bar, inside an even border.
+editor_of_window() { # png w h
+  placeholder_editor && return 0
+  [ "$2" -ge 1120 ] && [ "$3" -ge 760 ] || return 0
+  local border=$((($2 - 1120) / 2))
+  convert "$1" -crop "1120x760+$border+$(($3 - 760 - border))" +repage "$1"
+}
+
 box=""
-[ -n "$top" ] && box="$(capture_window "$top" "$work/standalone_window.png")"
+[ -n "$top" ] && box="$(capture_window "$top" "$work/standalone_editor.png" editor_of_window)"
 if [ -z "$box" ]; then
   xwininfo -root -tree; cat "$work/app.log"
   fail "no viewable window named \"$plugin_name\""
@@ -35,18 +44,10 @@ else
   read -r w h x y <<<"$box"
   note "app window ${w}x${h} at +$x+$y"
   [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "window too small: ${w}x${h}"
-  shot="$work/standalone_window.png"
-  if ! placeholder_editor; then
-    # The editor sits at its design size below the app's option bar, inside an even border.
-    if [ "$w" -ge 1120 ] && [ "$h" -ge 760 ]; then
-      border=$(((w - 1120) / 2))
-      crop "$shot" "$work/standalone_editor.png" 1120 760 "$border" $((h - 760 - border))
-      shot="$work/standalone_editor.png"
-    else
-      fail "window ${w}x${h} cannot hold the 1120x760 editor"
-    fi
+  if ! placeholder_editor && { [ "$w" -lt 1120 ] || [ "$h" -lt 760 ]; }; then
+    fail "window ${w}x${h} cannot hold the 1120x760 editor"
   fi
-  check_editor_image "$shot" "standalone editor"
+  check_editor_image "$work/standalone_editor.png" "standalone editor"
 fi
 
 # A keyboard break is the framework's clean quit request for a Linux app.
