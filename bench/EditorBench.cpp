@@ -72,9 +72,36 @@ void frame (benchmark::State& state)
     benchmark::DoNotOptimize (window.getPixelAt (10, 10));
 }
 
+// The face's own share of a frame: only its background image, over the same regions.
+void frameBackground (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    zr::ZR4Processor processor;
+    zr::ZR4Editor editor (processor);
+    editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
+
+    auto& face = editor.face;
+    juce::RectangleList<int> dirty;
+    for (juce::Component* c : { (juce::Component*) &face.inputMeter, (juce::Component*) &face.outputMeter,
+                                (juce::Component*) &face.bandDisplay })
+        dirty.add (editor.getLocalArea (c, c->getLocalBounds()).expanded (1));
+
+    juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    for (auto _ : state)
+    {
+        face.tick (0.033f);
+        juce::Graphics g (window);
+        g.reduceClipRegion (dirty);
+        g.addTransform (face.getTransform());
+        face.paint (g);
+    }
+    benchmark::DoNotOptimize (window.getPixelAt (10, 10));
+}
+
 BENCHMARK (firstOpen)->Name ("editor/first_open")->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (laterOpen)->Name ("editor/later_open")->UseManualTime()->Iterations (40)->Unit (benchmark::kMillisecond);
 BENCHMARK (frame)->Name ("editor/frame")->Arg (100)->Arg (150)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (frameBackground)->Name ("editor/frame_background")->Arg (100)->Arg (150)->MinTime (1.0)->Unit (benchmark::kMillisecond);
 
 // Keeps every run's time so the summary can set them side by side.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -110,6 +137,8 @@ int main (int argc, char** argv)
         { "editor/later_open/", "later editor opens", 50.0 },
         { "editor/frame/100/", "frame at scale 1  ", 3.0 },
         { "editor/frame/150/", "frame at scale 1.5", 6.0 },
+        { "editor/frame_background/100/", "  its background, 1  ", 3.0 },
+        { "editor/frame_background/150/", "  its background, 1.5", 6.0 },
     };
     // Run names carry their options after the prefix.
     auto find = [&] (const char* prefix) {

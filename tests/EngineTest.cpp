@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -105,7 +106,7 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
         return false;
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
+            if (std::memcmp (a.getReadPointer (ch, i), b.getReadPointer (ch, i), sizeof (float)) != 0)
                 return false;
     return true;
 }
@@ -513,9 +514,13 @@ TEST (Engine, PublishedLevelsAreSmoothedBlockRms)
         EXPECT_NEAR (engine.processor.inputLevel.load(), expectedIn, 1.0e-6f) << "block " << b;
         EXPECT_NEAR (engine.processor.outputLevel.load(), 0.4f * rms() + 0.6f * outBefore, 1.0e-6f) << "block " << b;
         if (b == 0)
+        {
             EXPECT_NEAR (engine.processor.inputLevel.load(), 0.2f, 1.0e-6f);
+        }
         if (b == 1)
+        {
             EXPECT_NEAR (engine.processor.inputLevel.load(), 0.32f, 1.0e-6f);
+        }
     }
     EXPECT_NEAR (engine.processor.inputLevel.load(), 0.5f, 1.0e-4f);
 }

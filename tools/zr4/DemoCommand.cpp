@@ -1,5 +1,6 @@
 #include "AudioFile.h"
 #include "Commands.h"
+#include "Snapshot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -218,6 +219,7 @@ int runDemo (const Args& args)
     std::printf ("%3s  %-18s %9s %9s  %s\n", "#", "program", "peak dBFS", "RMS dBFS", "clip");
     printRow ("", "dry", dryLevels, "");
 
+    ZR4Processor faceProcessor; // one for every face: the background renders once
     for (int program = 0; program < numFactoryPresets; ++program)
     {
         const juce::String name (factoryPresets[(size_t) program].name);
@@ -228,6 +230,8 @@ int runDemo (const Args& args)
         const auto fileName = juce::String (program).paddedLeft ('0', 2) + "-" + slug (name) + ".wav";
         const auto report = renderFile (dryFile, dir.getChildFile (fileName), options,
                                         "program " + juce::String (program + 1) + "/" + juce::String (numFactoryPresets));
+        writeEditorFace (faceProcessor, program, report.input.rms(), report.output.rms(), report.clipped,
+                         dir.getChildFile (fileName.replace (".wav", ".png")));
         printRow (juce::String (program), name, report.output, report.clipped ? "yes" : "no");
         std::fflush (stdout);
     }

@@ -67,6 +67,13 @@ juce::Image drawEditorFace (ZR4Processor& processor, float scale, float inputLev
     return image;
 }
 
+void writeEditorFace (ZR4Processor& processor, int program, float inputLevel, float outputLevel, bool clip,
+                      const juce::File& target)
+{
+    processor.setCurrentProgram (program);
+    writeSnapshotPng (drawEditorFace (processor, 1.0f, inputLevel, outputLevel, clip), target);
+}
+
 int runEditorSnapshot (ArgReader& reader)
 {
     Settings settings;

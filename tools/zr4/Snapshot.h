@@ -24,4 +24,9 @@ int runEditorSnapshot (ArgReader& reader);
 
 // The editor window at `scale` with its needles settled on the given linear RMS levels.
 juce::Image drawEditorFace (ZR4Processor& processor, float scale, float inputLevel, float outputLevel, bool clip);
+
+// Selects `program` on `processor` and writes its editor at design size as a PNG. Reusing one
+// processor for many faces renders the background once.
+void writeEditorFace (ZR4Processor& processor, int program, float inputLevel, float outputLevel, bool clip,
+                      const juce::File& target);
 } // namespace zr::cli
