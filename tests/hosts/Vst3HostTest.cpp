@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -110,6 +111,23 @@ void setHostValue (juce::AudioProcessorParameter& p, float normalised)
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The framework's X11 embedding answers a configure event from the plug-in's window
+// with an asynchronous callback on itself, so deleting the hosted editor while such a
+// callback is queued makes it run on freed memory. Before deleting, let the windows
+// settle and then run everything already queued: a marker posted last has run once
+// everything before it has.
+void drainBeforeClosingEditor()
+{
+    pumpMessages (200);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([done] { done->store (true); });
+        for (int i = 0; i < 500 && ! done->load(); ++i)
+            pumpMessages (10);
+    }
 }
 
 // Reproducible noise between 2 and 8 kHz: clear of the oversampler's transition band
@@ -436,7 +454,10 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
             std::cout << "[ NOTE     ] placeholder editor: face size checks not run\n";
         }
 
+        window.setVisible (false);
+        drainBeforeClosingEditor();
         window.clearContentComponent();
+        drainBeforeClosingEditor();
         delete editor;
         pumpMessages (50);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
