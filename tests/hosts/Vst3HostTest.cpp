@@ -1,0 +1,525 @@
+// Loads the built VST3 bundle through the framework's VST3 hosting, the way a DAW
+// does, and talks to it only through the host interface: no plug-in code is linked.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#ifndef ZR4_VST3_BUNDLE
+ #error "ZR4_VST3_BUNDLE must name the built .vst3 bundle"
+#endif
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// The string IDs the plug-in gives its 32 parameters, with the names a host shows.
+const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
+{
+    static const auto table = [] {
+        std::vector<std::pair<juce::String, juce::String>> t {
+            { "lowCut", "Low Cut" }, { "xover1", "Crossover 1" }, { "xover2", "Crossover 2" },
+            { "xover3", "Crossover 3" }, { "highCut", "High Cut" },
+        };
+        for (int b = 1; b <= 4; ++b)
+        {
+            const auto n = juce::String (b);
+            const auto prefix = "Band " + n;
+            t.push_back ({ "drive" + n, prefix + " Drive" });
+            t.push_back ({ "level" + n, prefix + " Level" });
+            t.push_back ({ "shape" + n, prefix + " Shape" });
+            t.push_back ({ "bmix" + n, prefix + " Mix" });
+            t.push_back ({ "solo" + n, prefix + " Solo" });
+            t.push_back ({ "mute" + n, prefix + " Mute" });
+        }
+        t.push_back ({ "input", "Input" });
+        t.push_back ({ "output", "Output" });
+        t.push_back ({ "mix", "Mix" });
+        return t;
+    }();
+    return table;
+}
+
+// True while the plug-in still ships the framework's generic editor instead of its face.
+constexpr bool placeholderEditor = ZR4_PLACEHOLDER_EDITOR != 0;
+
+struct Loaded
+{
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription description;
+    juce::String error;
+};
+
+std::unique_ptr<Loaded> loadBundle()
+{
+    auto loaded = std::make_unique<Loaded>();
+    loaded->formats.addFormat (new juce::VST3PluginFormat());
+    auto& format = *loaded->formats.getFormat (0);
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, ZR4_VST3_BUNDLE);
+    if (found.size() != 1)
+    {
+        loaded->error = "expected one plug-in type in " + juce::String (ZR4_VST3_BUNDLE) + ", found "
+                      + juce::String (found.size());
+        return loaded;
+    }
+
+    loaded->description = *found[0];
+    loaded->instance = loaded->formats.createPluginInstance (loaded->description, sampleRate, blockSize, loaded->error);
+    return loaded;
+}
+
+// A hosted parameter found by the plug-in's own string ID, through the VST3 ID mapping
+// every host sees.
+juce::AudioProcessorParameter* parameterFor (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    const auto vstId = juce::String ((juce::int64) juce::VST3ClientExtensions::convertJuceParameterId (id));
+    for (auto* p : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (hosted->getParameterID() == vstId)
+                return p;
+    return nullptr;
+}
+
+juce::AudioProcessorParameter* programParameter (juce::AudioPluginInstance& instance)
+{
+    for (auto* p : instance.getParameters())
+        if (p != instance.getBypassParameter() && p->getName (64) == "Program")
+            return p;
+    return nullptr;
+}
+
+void setHostValue (juce::AudioProcessorParameter& p, float normalised)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+
+// Lets window events go through. Parameter edits made on the message thread reach the
+// plug-in's controller at once, so only the editor needs this.
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The framework's X11 embedding answers a configure event from the plug-in's window
+// with an asynchronous callback on itself, so deleting the hosted editor while such a
+// callback is queued makes it run on freed memory. Before deleting, let the windows
+// settle and then run everything already queued: a marker posted last has run once
+// everything before it has.
+void drainBeforeClosingEditor()
+{
+    pumpMessages (200);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([done] { done->store (true); });
+        for (int i = 0; i < 500 && ! done->load(); ++i)
+            pumpMessages (10);
+    }
+}
+
+// Reproducible noise between 2 and 8 kHz: clear of the oversampler's transition band
+// above, and of the crossovers' all-pass phase turn below.
+std::vector<float> bandLimitedNoise (int numSamples, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::IIRFilter lowPass, highPass;
+    lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 8000.0));
+    highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 2000.0));
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& s : out)
+        s = highPass.processSingleSampleRaw (lowPass.processSingleSampleRaw (random.nextFloat() * 2.0f - 1.0f));
+    return out;
+}
+
+// With no window manager running, nobody has created the EWMH atoms that the framework
+// looks up without creating, and its first window fails with BadAtom. This interns them
+// on a connection of its own, opened before the framework's and held until after it, so
+// the server cannot reset in between and drop them. libX11 is loaded the way the
+// framework loads it, keeping Xlib's macros out of this file.
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms()
+    {
+        if (! x11.open ("libX11.so.6"))
+            return;
+        auto openDisplay = reinterpret_cast<void* (*) (const char*)> (x11.getFunction ("XOpenDisplay"));
+        auto internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (x11.getFunction ("XInternAtom"));
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                  "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                  "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS",
+                                  "_NET_WM_MOVERESIZE", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS",
+                                  "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+            internAtom (display, name, 0);
+    }
+
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            if (auto closeDisplay = reinterpret_cast<int (*) (void*)> (x11.getFunction ("XCloseDisplay")))
+                closeDisplay (display);
+    }
+
+private:
+    juce::DynamicLibrary x11;
+    void* display = nullptr;
+};
+
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loaded = loadBundle();
+        ASSERT_NE (loaded->instance, nullptr) << loaded->error;
+        plugin = loaded->instance.get();
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+        {
+            if (auto* editor = plugin->getActiveEditor())
+                delete editor;
+            plugin->releaseResources();
+        }
+        loaded.reset();
+    }
+
+    std::unique_ptr<Loaded> loaded;
+    juce::AudioPluginInstance* plugin = nullptr;
+};
+
+TEST_F (Vst3Host, ReportsIdentityAndBuses)
+{
+    EXPECT_EQ (loaded->description.pluginFormatName, "VST3");
+    EXPECT_EQ (loaded->description.name, "ZR-4 Veredovid Azuz");
+    EXPECT_EQ (plugin->getName(), "ZR-4 Veredovid Azuz");
+    EXPECT_EQ (loaded->description.manufacturerName, "Veredovid");
+    EXPECT_FALSE (loaded->description.isInstrument);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (plugin->hasEditor());
+
+    ASSERT_EQ (plugin->getBusCount (true), 1);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* what;
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] {
+        { "stereo/stereo", Set::stereo(), Set::stereo(), true },
+        { "mono/mono", Set::mono(), Set::mono(), true },
+        { "stereo in, mono out", Set::stereo(), Set::mono(), false },
+        { "mono in, stereo out", Set::mono(), Set::stereo(), false },
+        { "5.1/5.1", Set::create5point1(), Set::create5point1(), false },
+        { "quad/quad", Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted) << c.what;
+    }
+}
+
+TEST_F (Vst3Host, ExposesThe32ParametersAndNothingElseButTheWrapperControls)
+{
+    std::map<juce::AudioProcessorParameter*, juce::String> seen;
+    for (const auto& [id, name] : expectedParameters())
+    {
+        auto* p = parameterFor (*plugin, id);
+        ASSERT_NE (p, nullptr) << "no hosted parameter for " << id;
+        EXPECT_EQ (p->getName (64), name) << id;
+        EXPECT_TRUE (p->isAutomatable()) << id;
+        EXPECT_TRUE (seen.emplace (p, id).second) << id << " maps onto another parameter";
+    }
+    EXPECT_EQ (seen.size(), 32u);
+
+    // Beyond the plug-in's own parameters, VST3 wrappers add only their bypass and
+    // program-change controls.
+    std::vector<juce::String> extras;
+    for (auto* p : plugin->getParameters())
+        if (seen.count (p) == 0)
+            extras.push_back (p->getName (64));
+    EXPECT_EQ (plugin->getParameters().size(), 32 + (int) extras.size());
+    for (const auto& name : extras)
+        EXPECT_TRUE (name == "Bypass" || name == "Program") << "unexpected parameter " << name;
+    EXPECT_NE (programParameter (*plugin), nullptr);
+
+    // Value texts come from the plug-in, not the host's numeric fallback.
+    auto* lowCut = parameterFor (*plugin, "lowCut");
+    EXPECT_EQ (lowCut->getText (0.0f, 32), "Off");
+    auto* shape = parameterFor (*plugin, "shape2");
+    EXPECT_EQ (shape->getNumSteps(), 5);
+    EXPECT_EQ (shape->getText (1.0f, 32), "Fold");
+}
+
+TEST_F (Vst3Host, ListsSeventeenFactoryProgramsAndSwitchesThem)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 17);
+    juce::StringArray names;
+    for (int i = 0; i < 17; ++i)
+    {
+        const auto name = plugin->getProgramName (i);
+        EXPECT_TRUE (name.isNotEmpty()) << "program " << i;
+        names.addIfNotAlreadyThere (name);
+    }
+    EXPECT_EQ (names.size(), 17) << "program names repeat: " << names.joinIntoString (", ");
+    EXPECT_EQ (plugin->getProgramName (0), "Init");
+    EXPECT_EQ (plugin->getProgramName (16), "60s Lead");
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+
+    // A program chosen by the host moves the parameters and is reported back.
+    auto* drive1 = parameterFor (*plugin, "drive1");
+    ASSERT_NE (drive1, nullptr);
+    const auto initDrive = drive1->getValue();
+    plugin->setCurrentProgram (12);
+    EXPECT_EQ (plugin->getCurrentProgram(), 12);
+    EXPECT_NE (drive1->getValue(), initDrive) << "\"Power Chord\" drives band 1 hard";
+    EXPECT_EQ (drive1->getText (drive1->getValue(), 32), "+20.0 dB");
+}
+
+TEST_F (Vst3Host, ProcessesStereoAndMonoWithTheReportedLatency)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AudioChannelSet set;
+    };
+    for (const auto& c : { Case { "stereo", juce::AudioChannelSet::stereo() }, Case { "mono", juce::AudioChannelSet::mono() } })
+    {
+        SCOPED_TRACE (c.what);
+        plugin->releaseResources();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.set);
+        layout.outputBuses.add (c.set);
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+        const auto channels = c.set.size();
+
+        // Dry output: the phase-matched band sum, which carries the signal through
+        // unchanged but for the latency. Crossovers sit low so their all-pass phase
+        // turn stays out of the way of the noise's broad band.
+        plugin->prepareToPlay (sampleRate, blockSize);
+        for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.0f }, { "xover1", 0.0f },
+                                         { "xover2", 0.0f }, { "xover3", 0.0f }, { "drive1", 1.0f } })
+            setHostValue (*parameterFor (*plugin, id), value);
+
+        const auto latency = plugin->getLatencySamples();
+        EXPECT_GE (latency, 0);
+        EXPECT_LT (latency, 4096);
+
+        constexpr int numBlocks = 96;
+        const auto input = bandLimitedNoise (numBlocks * blockSize, 7);
+        std::vector<std::vector<float>> output ((size_t) channels);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        bool finite = true;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + b * blockSize, blockSize);
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto s = buffer.getSample (ch, i);
+                    finite = finite && std::isfinite (s);
+                    output[(size_t) ch].push_back (s);
+                }
+        }
+        ASSERT_TRUE (finite);
+        EXPECT_EQ (plugin->getLatencySamples(), latency) << "latency moved while playing";
+
+        // The delay at which output best matches input must be the delay the host was told.
+        const int start = numBlocks * blockSize / 2;
+        const int length = numBlocks * blockSize - start;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto& out = output[(size_t) ch];
+            int bestLag = -1;
+            double best = 0.0, inEnergyAtBest = 0.0;
+            for (int lag = 0; lag < 2048; ++lag)
+            {
+                double cross = 0.0, inEnergy = 0.0;
+                for (int i = start; i < start + length; ++i)
+                {
+                    cross += (double) out[(size_t) i] * input[(size_t) (i - lag)];
+                    inEnergy += (double) input[(size_t) (i - lag)] * input[(size_t) (i - lag)];
+                }
+                if (cross > best)
+                {
+                    best = cross;
+                    bestLag = lag;
+                    inEnergyAtBest = inEnergy;
+                }
+            }
+            double outEnergy = 0.0;
+            for (int i = start; i < start + length; ++i)
+                outEnergy += (double) out[(size_t) i] * out[(size_t) i];
+
+            ASSERT_GT (outEnergy, 0.0) << "channel " << ch << " is silent";
+            const auto correlation = best / std::sqrt (outEnergy * inEnergyAtBest);
+            EXPECT_GT (correlation, 0.9) << "channel " << ch << " does not carry the input";
+            EXPECT_NEAR (bestLag, latency, 1) << "channel " << ch;
+            std::cout << "[ NOTE     ] " << c.what << " channel " << ch << ": reported latency " << latency
+                      << ", measured delay " << bestLag << ", correlation " << correlation << "\n";
+        }
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (Vst3Host, OpensAndClosesItsEditor)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    // Without a window first, as hosts that build the editor before showing it do.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+        EXPECT_EQ (plugin->createEditorIfNeeded(), editor.get()) << "a second editor was made";
+    }
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+
+    // Then twice inside a real top-level window, closing it in between.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto* editor = plugin->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+
+        juce::DocumentWindow window ("ZR-4 host test", juce::Colours::black, 0, true);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor, true);
+        window.setVisible (true);
+        pumpMessages (300);
+
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_GT (editor->getWidth(), 100);
+        EXPECT_GT (editor->getHeight(), 100);
+
+        if (! placeholderEditor)
+        {
+            EXPECT_EQ (editor->getWidth(), 1120);
+            EXPECT_EQ (editor->getHeight(), 760);
+            EXPECT_TRUE (editor->isResizable());
+
+            // The host asks the plug-in's view to constrain every size it proposes.
+            struct Proposal
+            {
+                int w, h, minW, maxW;
+            };
+            for (const auto& p : { Proposal { 300, 200, 784, 784 }, Proposal { 3000, 2000, 1680, 1680 },
+                                   Proposal { 1400, 600, 784, 1680 } })
+            {
+                auto* constrainer = editor->getConstrainer();
+                ASSERT_NE (constrainer, nullptr);
+                constrainer->setBoundsForComponent (editor, { 0, 0, p.w, p.h }, false, false, true, true);
+                pumpMessages (50);
+                EXPECT_GE (editor->getWidth(), p.minW) << p.w << "x" << p.h;
+                EXPECT_LE (editor->getWidth(), p.maxW) << p.w << "x" << p.h;
+                EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1120.0 / 760.0, 0.01)
+                    << editor->getWidth() << "x" << editor->getHeight();
+            }
+        }
+        else
+        {
+            std::cout << "[ NOTE     ] placeholder editor: face size checks not run\n";
+        }
+
+        window.setVisible (false);
+        drainBeforeClosingEditor();
+        window.clearContentComponent();
+        drainBeforeClosingEditor();
+        delete editor;
+        pumpMessages (50);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+}
+
+TEST_F (Vst3Host, StateRoundTripsThroughTheHostIntoAFreshInstance)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    plugin->setCurrentProgram (7);
+    ASSERT_EQ (plugin->getCurrentProgram(), 7);
+
+    // Edits after the program change, to values no program uses.
+    const std::pair<const char*, float> edits[] { { "drive1", 0.9f }, { "shape3", 1.0f }, { "mute2", 1.0f },
+                                                  { "xover2", 0.3f }, { "output", 0.25f }, { "bmix4", 0.4f } };
+    for (const auto& [id, value] : edits)
+        setHostValue (*parameterFor (*plugin, id), value);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto other = loadBundle();
+    ASSERT_NE (other->instance, nullptr) << other->error;
+    auto& fresh = *other->instance;
+    fresh.prepareToPlay (sampleRate, blockSize);
+
+    // The fresh instance starts elsewhere, so equality afterwards proves the restore.
+    EXPECT_EQ (fresh.getCurrentProgram(), 0);
+    for (const auto& [id, value] : edits)
+        EXPECT_GT (std::abs (parameterFor (fresh, id)->getValue() - value), 0.05f) << id;
+
+    fresh.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (fresh.getCurrentProgram(), 7);
+    for (const auto& [id, name] : expectedParameters())
+        EXPECT_NEAR (parameterFor (fresh, id)->getValue(), parameterFor (*plugin, id)->getValue(), 1.0e-4f) << id;
+    for (const auto& [id, value] : edits)
+        EXPECT_NEAR (parameterFor (fresh, id)->getValue(), value, 1.0e-4f) << id;
+
+    // Restoring into the instance that saved it changes nothing either.
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (plugin->getCurrentProgram(), 7);
+    for (const auto& [id, value] : edits)
+        EXPECT_NEAR (parameterFor (*plugin, id)->getValue(), value, 1.0e-4f) << id;
+
+    // Junk from the host is ignored.
+    const char junk[] = "not a state chunk at all";
+    fresh.setStateInformation (junk, (int) sizeof (junk));
+    EXPECT_EQ (fresh.getCurrentProgram(), 7);
+    for (const auto& [id, value] : edits)
+        EXPECT_NEAR (parameterFor (fresh, id)->getValue(), value, 1.0e-4f) << id;
+
+    fresh.releaseResources();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    const WindowManagerAtoms atoms;
+    juce::ScopedJuceInitialiser_GUI gui;
+    return RUN_ALL_TESTS();
+}
