@@ -236,7 +236,7 @@ int runDemo (const Args& args)
         std::fflush (stdout);
     }
 
-    std::cout << "wrote dry.wav and " << numFactoryPresets << " renders to " << dir.getFullPathName() << std::endl;
+    std::cout << "wrote dry.wav and " << numFactoryPresets << " renders, each with its face, to " << dir.getFullPathName() << std::endl;
     return 0;
 }
 } // namespace zr::cli
