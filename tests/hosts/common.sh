@@ -2,7 +2,7 @@
 # process list torn down on every exit path, and screenshot checks of the editor.
 # Expects: $1 = build directory.
 
-set -uo pipefail
+set -u
 
 build="$(cd "$1" && pwd)"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

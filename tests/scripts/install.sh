@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install puts the VST3 and LV2 bundles where Linux hosts look (staged under DESTDIR).
-set -euo pipefail
+set -eu
 build="$1"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT

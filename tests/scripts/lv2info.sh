@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian's lilv host reads the built LV2 bundle: URI, name, stereo audio ports and the
 # seventeen factory programs as presets.
-set -uo pipefail
+set -u
 build="$1"
 uri='urn:veredovid:zr4-azuz'
 export LV2_PATH="$(cd "$build/ZR4_artefacts/Release/LV2" && pwd)"

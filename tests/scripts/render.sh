@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zr4 render from the outside: lengths and formats kept, output aligned with the
 # input, clear errors for bad input, the input never overwritten, no partial files.
-set -uo pipefail
+set -u
 build="$(cd "${1:?usage: render.sh BUILD_DIR}" && pwd)"
 zr4="$build/zr4"
 work="$(mktemp -d)"

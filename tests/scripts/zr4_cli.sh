@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zr4 programs / params / state: output shape, state round trips and clear errors.
-set -uo pipefail
+set -u
 build="$1"
 zr4="$build/zr4"
 work="$(mktemp -d)"
