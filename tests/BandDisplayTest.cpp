@@ -1,4 +1,5 @@
 #include "Widgets.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 namespace
 {
+using pixeltest::differingPixels;
 // Where a frequency lands on the face's 590 x 156 display, worked out independently of the
 // widget: the plot runs from x = 36 over 518 pixels, 20 Hz to 22 kHz on a log scale.
 double faceX (double hz) { return 36.0 + 518.0 * std::log (hz / 20.0) / std::log (1100.0); }
@@ -94,14 +96,6 @@ double meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
     return sum / (double) (area.getWidth() * area.getHeight());
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 TEST (BandDisplay, PlotAndAxisOfTheFaceDisplay)

@@ -1,5 +1,6 @@
 // The face background: rendered once per processor, reproducible, opaque, at two pixels per unit.
 #include "EditorTestSupport.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,7 @@ namespace zr
 {
 namespace
 {
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-                return false;
-        return true;
-    }
+using pixeltest::samePixels;
 
     // The number of pixels that are not fully opaque; the first of them goes to `where`.
     int countNotOpaque (const juce::Image& image, juce::String* where = nullptr)

@@ -10,20 +10,8 @@ namespace
     using editortest::lit;
     using editortest::preloadBackground;
 
-    class EditorLayout : public ::testing::Test
+    class EditorLayout : public editortest::EditorFixture
     {
-    protected:
-        void SetUp() override
-        {
-            preloadBackground (processor);
-            editor = std::make_unique<ZR4Editor> (processor);
-        }
-        void TearDown() override { editor.reset(); }
-
-        FacePanel& face() { return editor->face; }
-
-        ZR4Processor processor;
-        std::unique_ptr<ZR4Editor> editor;
     };
 
     struct KnobRow

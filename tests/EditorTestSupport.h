@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 // Shared by the editor tests: processors that count program changes, and editors that
@@ -47,4 +49,20 @@ inline void setParam (ZR4Processor& processor, const juce::String& id, float raw
     auto* p = processor.apvts.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (raw));
 }
+// A fixture holding an editor on a processor whose background is preloaded.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        preloadBackground (processor);
+        editor = std::make_unique<ZR4Editor> (processor);
+    }
+    void TearDown() override { editor.reset(); }
+
+    FacePanel& face() { return editor->face; }
+
+    ZR4Processor processor;
+    std::unique_ptr<ZR4Editor> editor;
+};
 } // namespace zr::editortest

@@ -15,20 +15,8 @@ namespace
 
     float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
 
-    class EditorTick : public ::testing::Test
+    class EditorTick : public editortest::EditorFixture
     {
-    protected:
-        void SetUp() override
-        {
-            preloadBackground (processor);
-            editor = std::make_unique<ZR4Editor> (processor);
-        }
-        void TearDown() override { editor.reset(); }
-
-        FacePanel& face() { return editor->face; }
-
-        ZR4Processor processor;
-        std::unique_ptr<ZR4Editor> editor;
     };
 
     TEST (NeedleTarget, MapsLevelsOntoTheScale)

@@ -1,4 +1,5 @@
 #include "AnalogLookAndFeel.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ void scuffs (juce::Graphics& g, juce::Point<float> centre, float radius, unsigne
 
 namespace
 {
+using pixeltest::samePixels;
+using pixeltest::differingPixels;
 constexpr float pi = 3.14159265f;
 constexpr float barStart = 1.25f * pi, barEnd = 2.75f * pi;
 constexpr float selStart = 5.0f * pi / 3.0f, selEnd = 7.0f * pi / 3.0f;
@@ -30,26 +33,7 @@ juce::Image render (int w, int h, const std::function<void (juce::Graphics&)>& d
     return img;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
-// How many pixels of two equal-sized pictures differ at all.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 
 // Bounding box of every pixel with any coverage.
 juce::Rectangle<int> inkBounds (const juce::Image& img)

@@ -1,5 +1,6 @@
 // The shared noise helpers and the battered panel generator.
 #include "ReferencePanel.h"
+#include "PixelTestSupport.h"
 #include "Texture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 namespace
 {
+using pixeltest::differingPixels;
 using namespace zr::tex;
 
 //==============================================================================
@@ -67,16 +69,6 @@ TEST (TextureNoise, SeedOfMatchesItsDefinition)
 
 namespace reference = zr::tex::reference;
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
 
 const PanelSpec faceSpec { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3u };
 const PanelSpec mainSpec { zr::ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5u };

@@ -1,5 +1,6 @@
 // Worn lettering.
 #include "Texture.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 namespace
 {
+using pixeltest::differingPixels;
 using namespace zr::tex;
 
 const juce::Font captionFont() { return zr::ui::font (15.34f, true); }
@@ -19,16 +21,6 @@ juce::Image canvas (int w, int h, juce::Colour fill)
     return img;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
 
 // The print before any wear: the text at three times the size, as the mask starts out.
 juce::Image unworn (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)

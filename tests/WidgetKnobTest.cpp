@@ -1,4 +1,5 @@
 #include "Widgets.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 namespace
 {
+using pixeltest::RepaintCounter;
 constexpr float pi = 3.14159265f;
 
 juce::Image blank (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true); }
@@ -32,16 +34,6 @@ struct HostEar : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0 }); }
 };
 
-// Counts repaint requests reaching the component.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    int& count;
-    explicit RepaintCounter (int& c) : count (c) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-    void releaseResources() override {}
-};
 
 juce::RangedAudioParameter& parameter (zr::ZR4Processor& p, const juce::String& id)
 {

@@ -1,9 +1,13 @@
 #include "Widgets.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using pixeltest::samePixels;
+using pixeltest::differingPixels;
+using pixeltest::RepaintCounter;
 juce::Image paintOf (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
@@ -12,44 +16,10 @@ juce::Image paintOf (juce::Component& c)
     return img;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
-// Pixels differing by more than `tol` in any premultiplied channel (faint pixels may round
-// to visibly different hues while contributing almost nothing).
-int differingPixels (const juce::Image& a, const juce::Image& b, int tol)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
-            n += (std::abs (p.getRed() - q.getRed()) > tol || std::abs (p.getGreen() - q.getGreen()) > tol
-                  || std::abs (p.getBlue() - q.getBlue()) > tol || std::abs (p.getAlpha() - q.getAlpha()) > tol)
-                     ? 1 : 0;
-        }
-    return n;
-}
 
 juce::Image crop (const juce::Image& img, juce::Rectangle<int> area) { return img.getClippedImage (area).createCopy(); }
 
-struct RepaintCounter : juce::CachedComponentImage
-{
-    int& count;
-    explicit RepaintCounter (int& c) : count (c) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-    void releaseResources() override {}
-};
 } // namespace
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "Widgets.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 namespace
 {
+using pixeltest::samePixels;
 juce::MouseEvent clickAt (juce::Component& c, juce::Point<float> p)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -30,14 +32,6 @@ juce::Image paintSwitch (zr::ToggleSwitch& s, bool highlighted, bool down)
     return img;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (ToggleSwitch, LeverUpWhenOnDownWhenOff)
