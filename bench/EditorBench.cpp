@@ -40,62 +40,60 @@ void laterOpen (benchmark::State& state)
     }
 }
 
-// One tick, then what a host's window would repaint after it: the two meters and the band
-// display every tick (the lamps and the nixie do not change here), each with the face beneath.
+// An editor at a scale, with the window areas a tick repaints every time: the two meters
+// and the band display (the lamps and the nixie do not change here).
+struct FrameRig
+{
+    explicit FrameRig (float scale)
+    {
+        editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
+        auto& face = editor.face;
+        for (juce::Component* c : { (juce::Component*) &face.inputMeter, (juce::Component*) &face.outputMeter,
+                                    (juce::Component*) &face.bandDisplay })
+            dirty.add (editor.getLocalArea (c, c->getLocalBounds()).expanded (1));
+        window = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    }
+
+    zr::ZR4Processor processor;
+    zr::ZR4Editor editor { processor };
+    juce::RectangleList<int> dirty;
+    juce::Image window;
+};
+
+// One tick, then what a host's window would repaint after it, each area with the face beneath.
 void frame (benchmark::State& state)
 {
-    const float scale = (float) state.range (0) / 100.0f;
-    zr::ZR4Processor processor;
-    zr::ZR4Editor editor (processor);
-    editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
-
-    auto& face = editor.face;
-    juce::RectangleList<int> dirty;
-    for (juce::Component* c : { (juce::Component*) &face.inputMeter, (juce::Component*) &face.outputMeter,
-                                (juce::Component*) &face.bandDisplay })
-        dirty.add (editor.getLocalArea (c, c->getLocalBounds()).expanded (1));
-
-    juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    FrameRig rig ((float) state.range (0) / 100.0f);
     int n = 0;
     for (auto _ : state)
     {
         // Levels that keep the needles swinging.
-        processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
-        processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
+        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
+        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
         ++n;
 
-        face.tick (0.033f);
-        juce::Graphics g (window);
-        g.reduceClipRegion (dirty);
-        editor.paintEntireComponent (g, false);
+        rig.editor.face.tick (0.033f);
+        juce::Graphics g (rig.window);
+        g.reduceClipRegion (rig.dirty);
+        rig.editor.paintEntireComponent (g, false);
     }
-    benchmark::DoNotOptimize (window.getPixelAt (10, 10));
+    benchmark::DoNotOptimize (rig.window.getPixelAt (10, 10));
 }
 
 // The face's own share of a frame: only its background image, over the same regions.
 void frameBackground (benchmark::State& state)
 {
-    const float scale = (float) state.range (0) / 100.0f;
-    zr::ZR4Processor processor;
-    zr::ZR4Editor editor (processor);
-    editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
-
-    auto& face = editor.face;
-    juce::RectangleList<int> dirty;
-    for (juce::Component* c : { (juce::Component*) &face.inputMeter, (juce::Component*) &face.outputMeter,
-                                (juce::Component*) &face.bandDisplay })
-        dirty.add (editor.getLocalArea (c, c->getLocalBounds()).expanded (1));
-
-    juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    FrameRig rig ((float) state.range (0) / 100.0f);
+    auto& face = rig.editor.face;
     for (auto _ : state)
     {
         face.tick (0.033f);
-        juce::Graphics g (window);
-        g.reduceClipRegion (dirty);
+        juce::Graphics g (rig.window);
+        g.reduceClipRegion (rig.dirty);
         g.addTransform (face.getTransform());
         face.paint (g);
     }
-    benchmark::DoNotOptimize (window.getPixelAt (10, 10));
+    benchmark::DoNotOptimize (rig.window.getPixelAt (10, 10));
 }
 
 BENCHMARK (firstOpen)->Name ("editor/first_open")->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
