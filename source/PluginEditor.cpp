@@ -117,6 +117,12 @@ FacePanel::FacePanel (ZR4Processor& p)
 
     addKnob (id::mix, "MASTER WET / DRY", "big", { 894, 434, 160, 172 });
 
+    for (int n = 1; n <= numBands; ++n)
+    {
+        soloValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("solo", n));
+        muteValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("mute", n));
+    }
+
     addAndMakeVisible (inputMeter);
     inputMeter.setBounds (640, 116, 216, 148);
     addAndMakeVisible (outputMeter);
@@ -203,8 +209,8 @@ void FacePanel::tick (float dt)
     // The lamps follow the parameters, so host automation lights them too.
     for (int n = 1; n <= numBands; ++n)
     {
-        soloLamps[(size_t) n - 1]->setOn (processor.apvts.getRawParameterValue (id::band ("solo", n))->load() > 0.5f);
-        muteLamps[(size_t) n - 1]->setOn (processor.apvts.getRawParameterValue (id::band ("mute", n))->load() > 0.5f);
+        soloLamps[(size_t) n - 1]->setOn (soloValues[(size_t) n - 1]->load() > 0.5f);
+        muteLamps[(size_t) n - 1]->setOn (muteValues[(size_t) n - 1]->load() > 0.5f);
     }
 
     if (const int p = processor.getCurrentProgram(); p != lastProgram)

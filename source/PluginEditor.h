@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,9 @@ public:
     std::vector<Caption> captions;
     int lastProgram = -1;
     float clipHold = 0.0f;
+    // Solo and mute values, looked up once: the tick reads them thirty times a second.
+    std::array<std::atomic<float>*, 4> soloValues {};
+    std::array<std::atomic<float>*, 4> muteValues {};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)

@@ -271,6 +271,15 @@ namespace
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
     : state (s)
 {
+    for (size_t e = 0; e < edgeValues.size(); ++e)
+        edgeValues[e] = state.getRawParameterValue (id::edges[e]);
+    inputValue = state.getRawParameterValue (id::input);
+    for (int n = 1; n <= 4; ++n)
+        bandValues[(size_t) n - 1] = { state.getRawParameterValue (id::band ("drive", n)),
+                                       state.getRawParameterValue (id::band ("bmix", n)),
+                                       state.getRawParameterValue (id::band ("mute", n)),
+                                       state.getRawParameterValue (id::band ("solo", n)),
+                                       state.getRawParameterValue (id::band ("shape", n)) };
 }
 
 BandDisplay::~BandDisplay()
@@ -279,14 +288,6 @@ BandDisplay::~BandDisplay()
     endGesture();
 }
 
-float BandDisplay::rawValue (const juce::String& parameterId) const noexcept
-{
-    if (auto* value = state.getRawParameterValue (parameterId))
-        return value->load();
-    return 0.0f;
-}
-
-float BandDisplay::edgeValue (int edge) const noexcept { return rawValue (id::edges[(size_t) edge]); }
 
 float BandDisplay::xOf (float hz) const noexcept
 {
@@ -467,10 +468,10 @@ void BandDisplay::paint (juce::Graphics& g)
         bool noSolo = true;
         for (int b = 0; b < 4; ++b)
         {
-            soloed[b] = rawValue (id::band ("solo", b + 1)) > 0.5f;
+            soloed[b] = load (bandValues[(size_t) b].solo) > 0.5f;
             noSolo = noSolo && ! soloed[b];
         }
-        const auto inputGain = rawValue (id::input);
+        const auto inputGain = load (inputValue);
 
         for (int b = 0; b < 4; ++b)
         {
@@ -480,9 +481,9 @@ void BandDisplay::paint (juce::Graphics& g)
             if (xa >= xb)
                 continue; // crossed edges leave no band to show
 
-            const auto drive = rawValue (id::band ("drive", n)) + inputGain;
-            const auto mix = rawValue (id::band ("bmix", n)) * 0.01f;
-            const auto muted = rawValue (id::band ("mute", n)) > 0.5f;
+            const auto drive = load (bandValues[(size_t) b].drive) + inputGain;
+            const auto mix = load (bandValues[(size_t) b].mix) * 0.01f;
+            const auto muted = load (bandValues[(size_t) b].mute) > 0.5f;
             const auto audible = ! muted && (soloed[b] || noSolo);
             const auto trace = soloed[b] ? ui::amber : ui::phosphor;
             const auto strength = audible ? 0.1f + 0.22f * mix : 0.03f;
@@ -501,7 +502,7 @@ void BandDisplay::paint (juce::Graphics& g)
             g.setColour (displayAlpha (trace, audible ? 0xE6 : 0x40));
             g.drawLine (traceLine, 1.5f);
 
-            const auto shape = (int) rawValue (id::band ("shape", n));
+            const auto shape = (int) load (bandValues[(size_t) b].shape);
             auto tag = juce::String (n) + "/" + juce::String (shape + 1);
             if (muted)
                 tag << " X";

@@ -6,6 +6,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
+
 namespace zr
 {
 //==============================================================================
@@ -147,8 +150,21 @@ public:
     juce::Rectangle<float> plot; // plot area of the most recent paint
 
 private:
-    float rawValue (const juce::String& parameterId) const noexcept;
-    float edgeValue (int edge) const noexcept;
+    // The parameter values, looked up once: every paint reads them.
+    struct BandValues
+    {
+        std::atomic<float>* drive;
+        std::atomic<float>* mix;
+        std::atomic<float>* mute;
+        std::atomic<float>* solo;
+        std::atomic<float>* shape;
+    };
+    std::array<std::atomic<float>*, 5> edgeValues {};
+    std::atomic<float>* inputValue = nullptr;
+    std::array<BandValues, 4> bandValues {};
+
+    static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
+    float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
     void endGesture();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
