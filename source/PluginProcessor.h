@@ -47,6 +47,10 @@ public:
     // Retunes every filter from the five edge parameters.
     void updateFilters();
 
+    // The largest state chunk setStateInformation looks at: a real one is about
+    // 3 KB, so anything this size or larger is not ours and is ignored unread.
+    static constexpr int maxStateBytes = 64 * 1024;
+
     juce::AudioProcessorValueTreeState apvts;
 
     // Published for the editor: smoothed linear RMS of the last input and output
