@@ -402,7 +402,7 @@ namespace
                    Just::centre, 0.3f, false },
         /*  8 */ { "PROGRAM", { 452, 20.8f, 446, 16.4f }, 14.16f, true, false, brightSilk, Just::left, 0.12f, true },
         /*  9 */ { "POWER", { 994, 80.2f, 100, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
-        /* 10 */ { "No. 004172", { 900, 104, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
+        /* 10 */ { "No. 004172", { 900, 99, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
         /* 11 */ { "BAND SPLIT  -  DRAG THE EDGES", { 36, 104.8f, 560, 16.4f }, 14.16f, true, false, brightSilk, Just::left,
                    0.12f, true },
         /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, 0xFFD75D47, Just::centre, 0.12f, true },

@@ -893,13 +893,15 @@ juce::Point<float> VUMeter::pivot() const noexcept
 
 float VUMeter::scaleRadius() const noexcept { return 0.96f * dialWindow().getHeight(); }
 
-juce::Rectangle<float> VUMeter::numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font) const
+juce::Rectangle<float> VUMeter::numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
+                                            float room) const
 {
     // The end numerals would run under the window frame: they move inwards just enough to
     // stay whole, clear of the frame's inner edge.
     const auto dial = dialWindow();
     const auto inner = dial.reduced (2.5f, 0.0f);
-    const auto width = juce::jmin (juce::GlyphArrangement::getStringWidth (font, text), 26.0f, inner.getWidth());
+    const auto width = juce::jmax (0.0f, juce::jmin (juce::GlyphArrangement::getStringWidth (font, text), room,
+                                                     inner.getWidth()));
     const auto half = 0.5f * width;
     if (inner.getWidth() > 2.0f * half)
         centre.x = juce::jlimit (inner.getX() + half, inner.getRight() - half, centre.x);
@@ -964,13 +966,27 @@ void VUMeter::paint (juce::Graphics& g)
         g.strokePath (redZone, juce::PathStrokeType (5.0f));
 
         const auto numeralFont = ui::font (0.13f * H, true);
-        for (int level : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+        constexpr int levels[] { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 };
+        constexpr int numLevels = (int) std::size (levels);
+        std::array<juce::Point<float>, numLevels> places;
+        for (int i = 0; i < numLevels; ++i)
+            places[(size_t) i] = onRay (p, R + 0.19f * H, angleOf (positionOf ((float) levels[i])));
+
+        for (int i = 0; i < numLevels; ++i)
         {
+            const auto level = levels[i];
             const auto theta = angleOf (positionOf ((float) level));
             g.setColour (level > 0 ? ui::redPaint : ui::ink);
             g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) }, 1.3f);
             const auto text = level > 0 ? "+" + juce::String (level) : juce::String (level);
-            const auto box = numeralBox (text, onRay (p, R + 0.19f * H, theta), numeralFont);
+
+            // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
+            auto room = 26.0f;
+            for (const int n : { i - 1, i + 1 })
+                if (n >= 0 && n < numLevels)
+                    room = juce::jmin (room, places[(size_t) i].getDistanceFrom (places[(size_t) n]) - 1.5f);
+
+            const auto box = numeralBox (text, places[(size_t) i], numeralFont, room);
             g.setFont (ui::fittedToWidth (numeralFont, text, box.getWidth() - 2.0f));
             g.drawText (text, box, juce::Justification::centred, true);
         }

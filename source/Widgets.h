@@ -256,9 +256,10 @@ public:
     juce::Rectangle<float> dialWindow() const noexcept;
     juce::Point<float> pivot() const noexcept;
     float scaleRadius() const noexcept;
-    // Where a scale numeral is printed: centred on its place on the scale, narrowed to 26 units
-    // at most, and kept inside the window.
-    juce::Rectangle<float> numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font) const;
+    // Where a scale numeral is printed: centred on its place on the scale, no wider than the
+    // text, `room` or the window, and kept inside the window.
+    juce::Rectangle<float> numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
+                                       float room) const;
 
     float needle = 0.0f;
     float velocity = 0.0f;

@@ -102,7 +102,8 @@ namespace
             bool bold = true;
         };
         const auto left = juce::Justification::centredLeft, centre = juce::Justification::centred;
-        const juce::Rectangle<float> serialArea { 900, 104, 180, 14 };
+        // The serial number sits clear of the output meter's case (its top at y = 116).
+        const juce::Rectangle<float> serialArea { 900, 99, 180, 14 };
         std::vector<Row> rows {
             { { "PROGRAM", "POWER" }, { 452, 20.8f, 446, 16.4f }, 14.16f, false, left, light },
             { { "POWER", "PROGRAM" }, { 994, 80.2f, 100, 17.6f }, 15.34f, false, centre, light },
