@@ -507,6 +507,18 @@ TEST (BandDisplay, HoveredAndDraggedEdgesAreLitAmberWithAReadOut)
 
 namespace
 {
+// A rendered display whose host events are logged from the start.
+struct LoggedRig : Rig
+{
+    HostLog log;
+    LoggedRig()
+    {
+        render();
+        processor.addListener (&log);
+    }
+    ~LoggedRig() { processor.removeListener (&log); }
+};
+
 // Where an edge sits on the face display's axis, as a fraction of its length.
 double axisT (double hz) { return std::log (hz / 20.0) / std::log (1100.0); }
 
@@ -520,10 +532,8 @@ juce::MouseEvent wheelEvent (juce::Component& c, int x, juce::ModifierKeys mods)
 
 TEST (BandDisplay, WheelMovesTheHoveredEdgeShiftForFineOneGestureEach)
 {
-    Rig rig;
-    rig.render();
-    HostLog log;
-    rig.processor.addListener (&log);
+    LoggedRig rig;
+    auto& log = rig.log;
     const auto xover2 = std::to_string (rig.parameterIndex (zr::id::xover2));
     const auto x2 = (int) std::lround (faceX (742.0));
     rig.display->mouseMove (mouseAt (*rig.display, x2));
@@ -551,17 +561,15 @@ TEST (BandDisplay, WheelMovesTheHoveredEdgeShiftForFineOneGestureEach)
     rig.display->mouseWheelMove (wheelEvent (*rig.display, (int) std::lround (faceX (2000.0)), {}), notch);
     EXPECT_TRUE (log.events.empty());
 
-    rig.processor.removeListener (&log);
 }
 
 TEST (BandDisplay, DoubleClickPutsAnEdgeBackToItsDefault)
 {
-    Rig rig;
-    rig.render();
-    HostLog log;
+    LoggedRig rig;
+    auto& log = rig.log;
     rig.set (zr::id::xover3, 9000.0f);
     rig.set (zr::id::lowCut, 300.0f);
-    rig.processor.addListener (&log);
+    log.events.clear();
     const auto xover3 = std::to_string (rig.parameterIndex (zr::id::xover3));
 
     // As the toolkit delivers it: press, release, press, double-click, release. One gesture per
@@ -584,15 +592,12 @@ TEST (BandDisplay, DoubleClickPutsAnEdgeBackToItsDefault)
     EXPECT_EQ (log.count ("begin"), 1);
     EXPECT_EQ (log.count ("end"), 1);
 
-    rig.processor.removeListener (&log);
 }
 
 TEST (BandDisplay, KeysChooseAndMoveTheFocusedEdge)
 {
-    Rig rig;
-    rig.render();
-    HostLog log;
-    rig.processor.addListener (&log);
+    LoggedRig rig;
+    auto& log = rig.log;
     using K = juce::KeyPress;
 
     EXPECT_TRUE (rig.display->getWantsKeyboardFocus());
@@ -619,5 +624,4 @@ TEST (BandDisplay, KeysChooseAndMoveTheFocusedEdge)
 
     rig.display->focusLost (juce::Component::focusChangedByTabKey);
     EXPECT_EQ (rig.display->hoverEdge, -1);
-    rig.processor.removeListener (&log);
 }
