@@ -782,7 +782,7 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
                 const auto expected = w * network.dcBlock (hz) * output * dry[(size_t) n - 1] / model.reference (hz);
                 const auto actual = component (audio, 0, hz, settle, window);
 
-                EXPECT_NEAR (std::abs (actual - expected), 0.0, 2.0e-4)
+                EXPECT_NEAR (std::abs (actual - expected), 0.0, 1.0e-4)
                     << shaper_curves::names[shape] << ", band mix " << bandMix << " %, harmonic " << n
                     << ": got " << std::abs (actual) << " at " << std::arg (actual) << " rad, expected "
                     << std::abs (expected) << " at " << std::arg (expected) << " rad";
@@ -792,7 +792,7 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
 
 TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
 {
-    constexpr int block = 512, badStart = 24 * block, badEnd = 28 * block, total = 96 * block;
+    constexpr int block = 512, badStart = 24 * block, badEnd = 28 * block, total = 64 * block;
     constexpr int recovered = 12000; // 250 ms after the last bad sample
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
@@ -851,34 +851,44 @@ TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
 
 TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
 {
-    constexpr int block = 512, total = 80 * block, badFrom = 20 * block, badTo = 24 * block;
+    // Both cuts on, so a NaN crossover reaches every filter of the signal path.
+    constexpr int block = 512, total = 64 * block, badFrom = 20 * block, badTo = 24 * block;
+    auto setup = [] (zr::ZR4Processor& p) {
+        setParam (p, zr::id::lowCut, 90.0f);
+        setParam (p, zr::id::highCut, 6000.0f);
+        setBand (p, "drive", 2, 12.0f);
+    };
     const auto input = noise (total, 41);
-    auto audio = input;
 
-    Engine engine;
-    auto* drive = engine.processor.apvts.getParameter (zr::id::band ("drive", 2));
-    const auto good = drive->getValue();
-    juce::MidiBuffer midi;
-    for (int start = 0; start < total; start += block)
+    for (const auto* paramId : { "drive2", "xover1", "output" })
     {
-        drive->setValueNotifyingHost (start >= badFrom && start < badTo ? std::numeric_limits<float>::quiet_NaN() : good);
-        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
-        engine.processor.processBlock (part, midi);
-        for (int i = 0; i < block; ++i)
-            ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i))) << start + i;
+        auto audio = input;
+        Engine engine (setup);
+        auto* param = engine.processor.apvts.getParameter (paramId);
+        const auto good = param->getValue();
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total; start += block)
+        {
+            param->setValueNotifyingHost (start >= badFrom && start < badTo ? std::numeric_limits<float>::quiet_NaN() : good);
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+            engine.processor.processBlock (part, midi);
+            for (int i = 0; i < block; ++i)
+                ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i))) << paramId << " at " << start + i;
+        }
+
+        juce::AudioBuffer<float> after (2, total - badTo);
+        for (int ch = 0; ch < 2; ++ch)
+            after.copyFrom (ch, 0, input, ch, badTo, total - badTo);
+        Engine fresh (setup);
+        fresh.run (after, block);
+
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 12000; i < after.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (audio.getSample (ch, badTo + i) - after.getSample (ch, i)));
+        EXPECT_LT (worst, 1.0e-4f) << paramId;
+        EXPECT_GT (peak (after, 12000, after.getNumSamples() - 12000), 0.05f) << paramId;
     }
-
-    juce::AudioBuffer<float> after (2, total - badTo);
-    for (int ch = 0; ch < 2; ++ch)
-        after.copyFrom (ch, 0, input, ch, badTo, total - badTo);
-    Engine fresh;
-    fresh.run (after, block);
-
-    float worst = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 12000; i < after.getNumSamples(); ++i)
-            worst = juce::jmax (worst, std::abs (audio.getSample (ch, badTo + i) - after.getSample (ch, i)));
-    EXPECT_LT (worst, 1.0e-4f);
 }
 
 TEST (Engine, ReportedLatencyIsTheRealDelayAfterARejectedPrepare)
