@@ -790,6 +790,34 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
         }
 }
 
+namespace
+{
+struct Recovery
+{
+    float worst;     // largest difference once settled
+    float freshPeak; // so that silence on both sides cannot pass
+};
+
+// Compares `processed` from `from` + settleSamples on with what a fresh processor with
+// the same settings makes of the input from `from` on.
+Recovery compareWithFresh (const juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& input, int from,
+                           int settleSamples, const Configure& setup, int block)
+{
+    const auto length = input.getNumSamples() - from;
+    juce::AudioBuffer<float> after (input.getNumChannels(), length);
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        after.copyFrom (ch, 0, input, ch, from, length);
+    Engine fresh (setup);
+    fresh.run (after, block);
+
+    Recovery result { 0.0f, peak (after, settleSamples, length - settleSamples) };
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        for (int i = settleSamples; i < length; ++i)
+            result.worst = juce::jmax (result.worst, std::abs (processed.getSample (ch, from + i) - after.getSample (ch, i)));
+    return result;
+}
+} // namespace
+
 TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
 {
     constexpr int block = 512, badStart = 24 * block, badEnd = 28 * block, total = 64 * block;
@@ -830,18 +858,9 @@ TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
 
         // Once the bad samples stop, the output is what a fresh processor gives for
         // the same input, as soon as the filters have settled.
-        juce::AudioBuffer<float> after (2, total - badEnd);
-        for (int ch = 0; ch < 2; ++ch)
-            after.copyFrom (ch, 0, input, ch, badEnd, total - badEnd);
-        Engine fresh (setup);
-        fresh.run (after, block);
-
-        float worst = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = recovered; i < after.getNumSamples(); ++i)
-                worst = juce::jmax (worst, std::abs (audio.getSample (ch, badEnd + i) - after.getSample (ch, i)));
-        EXPECT_LT (worst, 1.0e-4f) << c.name;
-        EXPECT_GT (peak (after, recovered, after.getNumSamples() - recovered), 0.05f);
+        const auto recovery = compareWithFresh (audio, input, badEnd, recovered, setup, block);
+        EXPECT_LT (recovery.worst, 1.0e-4f) << c.name;
+        EXPECT_GT (recovery.freshPeak, 0.05f) << c.name;
 
         engine.processor.prepareToPlay (rate, block);
         EXPECT_EQ (engine.processor.inputLevel.load(), 0.0f) << c.name;
@@ -876,18 +895,9 @@ TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
                 ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i))) << paramId << " at " << start + i;
         }
 
-        juce::AudioBuffer<float> after (2, total - badTo);
-        for (int ch = 0; ch < 2; ++ch)
-            after.copyFrom (ch, 0, input, ch, badTo, total - badTo);
-        Engine fresh (setup);
-        fresh.run (after, block);
-
-        float worst = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 12000; i < after.getNumSamples(); ++i)
-                worst = juce::jmax (worst, std::abs (audio.getSample (ch, badTo + i) - after.getSample (ch, i)));
-        EXPECT_LT (worst, 1.0e-4f) << paramId;
-        EXPECT_GT (peak (after, 12000, after.getNumSamples() - 12000), 0.05f) << paramId;
+        const auto recovery = compareWithFresh (audio, input, badTo, 12000, setup, block);
+        EXPECT_LT (recovery.worst, 1.0e-4f) << paramId;
+        EXPECT_GT (recovery.freshPeak, 0.05f) << paramId;
     }
 }
 
