@@ -71,7 +71,12 @@ public:
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
 
+    // The background resampled to the device size of the last paint, and the image it came from.
+    juce::Image scaledBackground;
+
 private:
+    const juce::ImagePixelData* scaledFrom = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };
 
