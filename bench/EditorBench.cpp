@@ -1,6 +1,8 @@
 // Editor costs: opening the first editor of a processor (which renders the face background),
-// opening a later one (which reuses it), and one animation frame at scales 1 and 1.5.
+// opening a later one (which reuses it), and animation frames at scales 1 and 1.5: an idle
+// tick (nothing moves) and a busy frame, each with the window repainting what the tick asked for.
 #include "PluginEditor.h"
+#include "PixelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,66 +42,65 @@ void laterOpen (benchmark::State& state)
     }
 }
 
-// An editor at a scale, with the window areas a tick repaints every time: the two meters
-// and the band display (the lamps and the nixie do not change here).
+// An editor shown at a scale in a window that repaints only what the editor asks for, as a
+// host's window does.
 struct FrameRig
 {
     explicit FrameRig (float scale)
+        : host ((editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale)), editor))
     {
-        editor.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
-        auto& face = editor.face;
-        for (juce::Component* c : { (juce::Component*) &face.inputMeter, (juce::Component*) &face.outputMeter,
-                                    (juce::Component*) &face.bandDisplay })
-            dirty.add (editor.getLocalArea (c, c->getLocalBounds()).expanded (1));
-        window = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    }
+
+    // One tick and the repaint it asks for; returns the number of window pixels repainted.
+    double frame()
+    {
+        const auto areas = host.repaintAfter ([this] { editor.face.tick (0.033f); });
+        double pixels = 0.0;
+        for (const auto& r : areas)
+            pixels += (double) r.getWidth() * (double) r.getHeight();
+        return pixels;
     }
 
     zr::ZR4Processor processor;
     zr::ZR4Editor editor { processor };
-    juce::RectangleList<int> dirty;
-    juce::Image window;
+    pixeltest::HostWindow host;
 };
 
-// One tick, then what a host's window would repaint after it, each area with the face beneath.
-void frame (benchmark::State& state)
+// Nothing moves: no audio, no pointer. The needles settle first.
+void idleFrame (benchmark::State& state)
 {
     FrameRig rig ((float) state.range (0) / 100.0f);
-    int n = 0;
+    for (int i = 0; i < 200; ++i)
+        rig.frame();
+    double pixels = 0.0;
     for (auto _ : state)
-    {
-        // Levels that keep the needles swinging.
-        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
-        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
-        ++n;
-
-        rig.editor.face.tick (0.033f);
-        juce::Graphics g (rig.window);
-        g.reduceClipRegion (rig.dirty);
-        rig.editor.paintEntireComponent (g, false);
-    }
-    benchmark::DoNotOptimize (rig.window.getPixelAt (10, 10));
+        pixels += rig.frame();
+    state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
-// The face's own share of a frame: only its background image, over the same regions.
-void frameBackground (benchmark::State& state)
+// Both needles swinging and the pointer moving between two edges of the band display, so it
+// repaints with a lit edge and its read-out on every frame.
+void busyFrame (benchmark::State& state)
 {
     FrameRig rig ((float) state.range (0) / 100.0f);
     auto& face = rig.editor.face;
+    int n = 0;
+    double pixels = 0.0;
     for (auto _ : state)
     {
-        face.tick (0.033f);
-        juce::Graphics g (rig.window);
-        g.reduceClipRegion (rig.dirty);
-        g.addTransform (face.getTransform());
-        face.paint (g);
+        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
+        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
+        face.bandDisplay.hoverEdge = 2 + n % 2;
+        ++n;
+        pixels += rig.frame();
     }
-    benchmark::DoNotOptimize (rig.window.getPixelAt (10, 10));
+    state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK (firstOpen)->Name ("editor/first_open")->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (laterOpen)->Name ("editor/later_open")->UseManualTime()->Iterations (40)->Unit (benchmark::kMillisecond);
-BENCHMARK (frame)->Name ("editor/frame")->Arg (100)->Arg (150)->MinTime (2.0)->Unit (benchmark::kMillisecond);
-BENCHMARK (frameBackground)->Name ("editor/frame_background")->Arg (100)->Arg (150)->MinTime (1.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (idleFrame)->Name ("editor/idle_tick")->Arg (100)->Arg (150)->MinTime (1.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (busyFrame)->Name ("editor/busy_frame")->Arg (100)->Arg (150)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 // Keeps every run's time so the summary can set them side by side.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -109,11 +110,18 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+            {
                 ms[run.benchmark_name()] = run.GetAdjustedRealTime(); // in the benchmark's unit, ms
+                cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                if (const auto it = run.counters.find ("px"); it != run.counters.end())
+                    pixels[run.benchmark_name()] = it->second.value;
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 
     std::map<std::string, double> ms;
+    std::map<std::string, double> cpuMs; // this thread's CPU time: what a busy machine distorts least
+    std::map<std::string, double> pixels; // window pixels repainted per frame
 };
 } // namespace
 
@@ -131,12 +139,12 @@ int main (int argc, char** argv)
         double targetMs;
     };
     const Row rows[] {
-        { "editor/first_open/", "first editor opens", 350.0 },
+        { "editor/first_open/", "first editor opens", 200.0 },
         { "editor/later_open/", "later editor opens", 50.0 },
-        { "editor/frame/100/", "frame at scale 1  ", 3.0 },
-        { "editor/frame/150/", "frame at scale 1.5", 6.0 },
-        { "editor/frame_background/100/", "  its background, 1  ", 3.0 },
-        { "editor/frame_background/150/", "  its background, 1.5", 6.0 },
+        { "editor/idle_tick/100/", "idle tick, scale 1", 0.1 },
+        { "editor/idle_tick/150/", "idle tick, scale 1.5", 0.1 },
+        { "editor/busy_frame/100/", "busy frame, scale 1", 2.5 },
+        { "editor/busy_frame/150/", "busy frame, scale 1.5", 6.0 },
     };
     // Run names carry their options after the prefix.
     auto find = [&] (const char* prefix) {
@@ -145,17 +153,23 @@ int main (int argc, char** argv)
                 return it;
         return reporter.ms.end();
     };
-    std::printf ("\n%-22s %10s %10s %10s\n", "", "ms", "target", "of target");
+    std::printf ("\n%-22s %10s %10s %10s %10s %14s\n", "", "ms", "CPU ms", "target", "of target", "px repainted");
     for (const auto& r : rows)
         if (const auto it = find (r.name); it != reporter.ms.end())
-            std::printf ("%-22s %10.2f %10.1f %9.0f%%\n", r.what, it->second, r.targetMs, 100.0 * it->second / r.targetMs);
+        {
+            std::printf ("%-22s %10.4f %10.4f %10.1f %9.0f%%", r.what, it->second, reporter.cpuMs[it->first], r.targetMs,
+                         100.0 * it->second / r.targetMs);
+            if (const auto px = reporter.pixels.find (it->first); px != reporter.pixels.end())
+                std::printf (" %14.0f", px->second);
+            std::printf ("\n");
+        }
 
     const auto first = find (rows[0].name), later = find (rows[1].name);
     if (first != reporter.ms.end() && later != reporter.ms.end() && later->second > 0.0)
         std::printf ("first open / later open: %.1fx\n", first->second / later->second);
-    const auto f1 = find (rows[2].name), f15 = find (rows[3].name);
+    const auto f1 = find (rows[4].name), f15 = find (rows[5].name);
     if (f1 != reporter.ms.end() && f15 != reporter.ms.end() && f1->second > 0.0)
-        std::printf ("frame 1.5 / frame 1: %.2fx\n", f15->second / f1->second);
+        std::printf ("busy frame 1.5 / busy frame 1: %.2fx\n", f15->second / f1->second);
 
     benchmark::Shutdown();
     return 0;

@@ -255,16 +255,40 @@ bool FacePanel::keyPressed (const juce::KeyPress& key) { return history.handleKe
 
 void FacePanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, getLocalBounds().toFloat());
+    if (! background.isValid())
+        return;
+
+    // The rendered image stays the source; the screen gets a copy resampled once per window
+    // size, so every paint is a plain copy instead of a filtered scale.
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) faceWidth * k);
+    const int h = juce::roundToInt ((float) faceHeight * k);
+    if (w < 1 || h < 1)
+        return;
+
+    if (scaledBackground.getWidth() != w || scaledBackground.getHeight() != h
+        || scaledFrom != background.getPixelData().get())
+    {
+        scaledBackground = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics sg (scaledBackground);
+        sg.addTransform (juce::AffineTransform::scale (k));
+        sg.drawImage (background, getLocalBounds().toFloat());
+        scaledFrom = background.getPixelData().get();
+    }
+
+    g.drawImageTransformed (scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
+                                                                           (float) faceHeight / (float) h));
 }
 
 void FacePanel::tick (float dt)
 {
+    // Only what changed is repainted: a resting face costs nothing to animate.
     needleStep (inputMeter.needle, inputMeter.velocity, processor.inputLevel.load(), dt);
-    inputMeter.repaint();
+    if (inputMeter.needsRepaint())
+        inputMeter.repaint();
     needleStep (outputMeter.needle, outputMeter.velocity, processor.outputLevel.load(), dt);
-    outputMeter.repaint();
+    if (outputMeter.needsRepaint())
+        outputMeter.repaint();
 
     // The exchange consumes the event, so one clip is seen exactly once.
     if (processor.clipFlag.exchange (false))
@@ -292,7 +316,9 @@ void FacePanel::tick (float dt)
         }
     }
 
-    bandDisplay.repaint();
+    // Host automation and program changes reach the display through the values it shows.
+    if (bandDisplay.needsRepaint())
+        bandDisplay.repaint();
 }
 
 //==============================================================================

@@ -81,9 +81,13 @@ public:
     // Undo and redo of the user's changes made on this face.
     EditorHistory history { processor };
 
+    // The background resampled to the device size of the last paint, and the image it came from.
+    juce::Image scaledBackground;
+
 private:
     // Titles for screen readers, tips, and the order in which Tab visits the controls.
     void describeForUsers();
+    const juce::ImagePixelData* scaledFrom = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };

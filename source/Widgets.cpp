@@ -1,6 +1,7 @@
 #include "Widgets.h"
 
 #include "ValueEntry.h"
+#include <cstring>
 
 namespace zr
 {
@@ -667,24 +668,114 @@ void BandDisplay::focusLost (FocusChangeType)
     repaint();
 }
 
+bool BandDisplay::Shown::operator== (const Shown& o) const noexcept
+{
+    // Bit for bit: any change of a stored value is a change of the picture's inputs.
+    static_assert (sizeof (Shown) == sizeof (float) * 26 + sizeof (int) * 2, "no padding to compare");
+    return std::memcmp (this, &o, sizeof (Shown)) == 0;
+}
+
+BandDisplay::Shown BandDisplay::current() const noexcept
+{
+    Shown v;
+    for (size_t e = 0; e < v.edges.size(); ++e)
+        v.edges[e] = load (edgeValues[e]);
+    v.input = load (inputValue);
+    for (size_t b = 0; b < bandValues.size(); ++b)
+    {
+        v.drive[b] = load (bandValues[b].drive);
+        v.mix[b] = load (bandValues[b].mix);
+        v.mute[b] = load (bandValues[b].mute);
+        v.solo[b] = load (bandValues[b].solo);
+        v.shape[b] = load (bandValues[b].shape);
+    }
+    v.hover = hoverEdge;
+    v.drag = dragEdge;
+    return v;
+}
+
+bool BandDisplay::needsRepaint() const noexcept { return ! painted || ! (current() == shown); }
+
+namespace
+{
+    // The screen inside the case, and the plot inside the screen, for a display size.
+    juce::Rectangle<float> screenArea (float w, float h)
+    {
+        return { 20.0f, 10.0f, juce::jmax (w - 40.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) };
+    }
+
+    juce::Rectangle<float> plotArea (juce::Rectangle<float> screen)
+    {
+        const auto sw = screen.getWidth(), sh = screen.getHeight();
+        return { 36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
+                 juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f) };
+    }
+
+    constexpr int gridFrequencies[] { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+} // namespace
+
+juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::Rectangle<float> hole, float holeCorner)
+{
+    juce::Path p;
+    p.addRoundedRectangle (outline, corner);
+    if (! hole.isEmpty())
+    {
+        p.addRoundedRectangle (hole, holeCorner);
+        p.setUsingNonZeroWinding (false);
+    }
+    return p;
+}
+
+void BandDisplay::resized()
+{
+    // The dashed grid and the scan lines depend only on the size: one list each, filled in
+    // one call per paint instead of a few hundred single lines.
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto screen = screenArea (w, h);
+    const auto p = plotArea (screen);
+
+    const auto hole = screen.getWidth() > 8.0f && screen.getHeight() > 8.0f ? screen.reduced (2.0f) : juce::Rectangle<float>();
+    caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 9.0f, hole, 14.0f);
+    caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 9.0f, hole, 14.0f);
+
+    gridDashes.clear();
+    for (int f : gridFrequencies)
+    {
+        const auto x = (float) (int) (p.getX() + p.getWidth() * std::log ((float) f / 20.0f) / axisDecades);
+        for (auto y = p.getY(); y < p.getBottom(); y += 4.0f)
+            gridDashes.addWithoutMerging ({ x, y, 1.0f, 2.0f });
+    }
+
+    scanLines.clear();
+    if (screen.getWidth() > 0.0f)
+        for (auto y = 10.0f; y < 10.0f + screen.getHeight(); y += 2.0f)
+            scanLines.addWithoutMerging ({ 20.0f, (float) (int) y, screen.getWidth(), 1.0f });
+}
+
 void BandDisplay::paint (juce::Graphics& g)
 {
     using juce::Colour;
     namespace Colours = juce::Colours;
 
+    // Every value is read once, and what was shown is kept for needsRepaint().
+    const auto v = current();
+    shown = v;
+    painted = true;
+
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto sw = juce::jmax (w - 40.0f, 0.0f);
-    const auto sh = juce::jmax (h - 20.0f, 0.0f);
-    const juce::Rectangle<float> screen { 20.0f, 10.0f, sw, sh };
+    const auto screen = screenArea (w, h);
+    const auto sw = screen.getWidth();
+    const auto sh = screen.getHeight();
     const auto centre = screen.getCentre();
     const juce::Point<float> corner { 20.0f, 10.0f };
 
-    // Case, its wear and its screws.
+    // Case, its wear and its screws; the case outlines have the screen's inside cut out (the
+    // opaque screen covers it), so only what shows is filled.
     g.setColour (displayAlpha (Colours::black, 0x80));
-    g.fillRoundedRectangle ({ 1.5f, 3.0f, w, h }, 9.0f);
+    g.fillPath (caseShadow);
     g.setGradientFill (juce::ColourGradient (Colour (0xFF23201D), 0.0f, 0.0f, Colour (0xFF080706), 0.0f, h, false));
-    g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, 9.0f);
+    g.fillPath (caseFace);
     tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
     tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
     tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
@@ -698,8 +789,8 @@ void BandDisplay::paint (juce::Graphics& g)
         g.fillRoundedRectangle (screen, 16.0f);
     }
 
-    plot = { 36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
-             juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f) };
+    plot = plotArea (screen);
+    const auto x = [this] (float hz) { return xOf (hz); };
 
     {
         juce::Graphics::ScopedSaveState saved (g);
@@ -711,17 +802,15 @@ void BandDisplay::paint (juce::Graphics& g)
         const auto plotRight = plot.getRight();
 
         // Frequency grid with its labels.
-        g.setFont (ui::mono (11.0f, true));
-        for (int f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
-        {
-            const auto x = xOf ((float) f);
-            g.setColour (displayAlpha (ui::phosphor, 0x21));
-            for (auto y = plot.getY(); y < plotBottom; y += 4.0f)
-                g.drawVerticalLine ((int) x, y, y + 2.0f);
+        g.setColour (displayAlpha (ui::phosphor, 0x21));
+        g.fillRectList (gridDashes);
 
-            g.setColour (displayAlpha (ui::phosphor, 0x73));
+        g.setFont (ui::mono (11.0f, true));
+        g.setColour (displayAlpha (ui::phosphor, 0x73));
+        for (int f : gridFrequencies)
+        {
             const auto text = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
-            g.drawText (text, juce::Rectangle<float> (x - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
+            g.drawText (text, juce::Rectangle<float> (x ((float) f) - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
                         juce::Justification::centred, true);
         }
 
@@ -736,24 +825,24 @@ void BandDisplay::paint (juce::Graphics& g)
         // Bands: block height follows drive, brightness follows mix, mute and solo.
         bool soloed[4];
         bool noSolo = true;
-        for (int b = 0; b < 4; ++b)
+        for (size_t b = 0; b < 4; ++b)
         {
-            soloed[b] = load (bandValues[(size_t) b].solo) > 0.5f;
+            soloed[b] = v.solo[b] > 0.5f;
             noSolo = noSolo && ! soloed[b];
         }
-        const auto inputGain = load (inputValue);
 
-        for (int b = 0; b < 4; ++b)
+        g.setFont (ui::mono (10.5f, true));
+        for (size_t b = 0; b < 4; ++b)
         {
-            const auto n = b + 1;
-            const auto xa = xOf (edgeValue (b));
-            const auto xb = xOf (edgeValue (b + 1));
+            const auto n = (int) b + 1;
+            const auto xa = x (v.edges[b]);
+            const auto xb = x (v.edges[b + 1]);
             if (xa >= xb)
                 continue; // crossed edges leave no band to show
 
-            const auto drive = load (bandValues[(size_t) b].drive) + inputGain;
-            const auto mix = load (bandValues[(size_t) b].mix) * 0.01f;
-            const auto muted = load (bandValues[(size_t) b].mute) > 0.5f;
+            const auto drive = v.drive[b] + v.input;
+            const auto mix = v.mix[b] * 0.01f;
+            const auto muted = v.mute[b] > 0.5f;
             const auto audible = ! muted && (soloed[b] || noSolo);
             const auto trace = soloed[b] ? ui::amber : ui::phosphor;
             const auto strength = audible ? 0.1f + 0.22f * mix : 0.03f;
@@ -772,7 +861,7 @@ void BandDisplay::paint (juce::Graphics& g)
             g.setColour (displayAlpha (trace, audible ? 0xE6 : 0x40));
             g.drawLine (traceLine, 1.5f);
 
-            const auto shape = (int) load (bandValues[(size_t) b].shape);
+            const auto shape = (int) v.shape[b];
             auto tag = juce::String (n) + "/" + juce::String (shape + 1);
             if (muted)
                 tag << " X";
@@ -780,22 +869,21 @@ void BandDisplay::paint (juce::Graphics& g)
                 tag << " S";
 
             g.setColour (displayAlpha (trace, audible ? 0xD9 : 0x4C));
-            g.setFont (ui::mono (10.5f, true));
             g.drawText (tag, juce::Rectangle<float> (xa, plot.getY() - 13.0f, xb - xa, 12.0f),
                         juce::Justification::centred, true);
         }
 
         // Darkened zones outside the cut edges.
         g.setColour (displayAlpha (Colours::black, 0x80));
-        g.fillRect (plot.withRight (xOf (edgeValue (0))));
-        g.fillRect (plot.withLeft (xOf (edgeValue (4))));
+        g.fillRect (plot.withRight (x (v.edges[0])));
+        g.fillRect (plot.withLeft (x (v.edges[4])));
 
         // Edge lines, handles and the read-out of the lit one.
         for (int e = 0; e < 5; ++e)
         {
-            const auto value = edgeValue (e);
-            const auto xe = xOf (value);
-            const auto lit = e == hoverEdge || e == dragEdge;
+            const auto value = v.edges[(size_t) e];
+            const auto xe = x (value);
+            const auto lit = e == v.hover || e == v.drag;
             const auto c = lit ? ui::amber : ui::phosphor;
             const juce::Line<float> line { xe, plot.getY(), xe, plotBottom };
 
@@ -831,8 +919,7 @@ void BandDisplay::paint (juce::Graphics& g)
         }
 
         g.setColour (displayAlpha (Colours::black, 0x2E));
-        for (auto y = 10.0f; y < 10.0f + sh; y += 2.0f)
-            g.drawHorizontalLine ((int) y, 20.0f, 20.0f + sw);
+        g.fillRectList (scanLines);
 
         if (! screen.isEmpty())
         {
@@ -909,6 +996,24 @@ juce::Rectangle<float> VUMeter::numeralBox (const juce::String& text, juce::Poin
     return juce::Rectangle<float> (width + 2.0f, 13.0f).withCentre (centre);
 }
 
+void VUMeter::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto dial = dialWindow();
+    const auto hole = dial.getWidth() > 4.0f && dial.getHeight() > 4.0f ? dial.reduced (2.0f) : juce::Rectangle<float>();
+    caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 5.0f, hole, 0.0f);
+    caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 5.0f, hole, 0.0f);
+}
+
+bool VUMeter::needsRepaint() const noexcept
+{
+    if (! painted)
+        return true;
+    // The tip, at 1.15 R, travels farthest; below a twentieth of a pixel nothing visible moves.
+    const auto travel = 1.15f * scaleRadius() * std::abs (angleOf (needle) - angleOf (shownNeedle)) * shownScale;
+    return travel > 0.05f;
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
     using juce::Colour;
@@ -924,11 +1029,15 @@ void VUMeter::paint (juce::Graphics& g)
     const auto sName = tex::seedOf (name);
     const auto sCaption = tex::seedOf (caption);
 
-    // Case, wear and screws.
+    shownNeedle = needle;
+    shownScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    painted = true;
+
+    // Case, wear and screws; the opaque dial covers the window, so the case outlines leave it out.
     g.setColour (displayAlpha (Colours::black, 0x80));
-    g.fillRoundedRectangle ({ 1.5f, 3.0f, w, h }, 5.0f);
+    g.fillPath (caseShadow);
     g.setGradientFill (juce::ColourGradient (Colour (0xFF2A2622), 0.0f, 0.0f, Colour (0xFF0A0908), 0.0f, h, false));
-    g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, 5.0f);
+    g.fillPath (caseFace);
     tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption, 0.5f);
     tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, sName + 1u);
     tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, sName + 2u);

@@ -161,6 +161,9 @@ private:
 //==============================================================================
 // BandDisplay
 
+// A rounded outline with a rounded hole cut out of it (none when the hole is empty).
+juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::Rectangle<float> hole, float holeCorner);
+
 // The phosphor screen that shows the four-band split on a logarithmic 20 Hz - 22 kHz axis
 // and lets the five band edges be dragged. It keeps no copy of any parameter: every paint
 // and every mouse event reads the current raw values from the tree.
@@ -206,6 +209,12 @@ public:
     // The amber read-out of an edge: "OFF" where the cut filters disengage.
     static juce::String edgeLabel (int edge, float hz);
 
+    // True when a value the display draws (an edge, the input gain, a band's drive, mix,
+    // shape, solo or mute) or the hover or drag state differs from its last paint.
+    bool needsRepaint() const noexcept;
+
+    void resized() override;
+
     juce::AudioProcessorValueTreeState& state;
     int dragEdge = -1;
     int hoverEdge = -1;
@@ -224,6 +233,24 @@ private:
     std::array<std::atomic<float>*, 5> edgeValues {};
     std::atomic<float>* inputValue = nullptr;
     std::array<BandValues, 4> bandValues {};
+
+    // Everything one paint shows that can change between paints, read once per paint.
+    struct Shown
+    {
+        std::array<float, 5> edges {};
+        float input = 0.0f;
+        std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
+        int hover = -1, drag = -1;
+        bool operator== (const Shown& o) const noexcept;
+    };
+    Shown current() const noexcept;
+    Shown shown;
+    bool painted = false;
+
+    // Geometry that depends only on the size, built in resized().
+    juce::RectangleList<float> gridDashes;
+    juce::RectangleList<float> scanLines;
+    juce::Path caseShadow, caseFace;
 
     static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
     float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
@@ -246,6 +273,7 @@ public:
     ~VUMeter() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     // Scale position of a level in dB: 0 at -20 dB, 1 at +3 dB.
     static float positionOf (float db) noexcept;
@@ -261,6 +289,10 @@ public:
     juce::Rectangle<float> numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
                                        float room) const;
 
+    // True when the needle has moved more than a small fraction of a device pixel (at the
+    // scale of the last paint) since it was last painted.
+    bool needsRepaint() const noexcept;
+
     float needle = 0.0f;
     float velocity = 0.0f;
     juce::String name;
@@ -268,6 +300,12 @@ public:
     bool cracked = false;
 
 private:
+    float shownNeedle = 0.0f;
+    float shownScale = 1.0f;
+    bool painted = false;
+    // The case outlines for the current size, with the dial window left out.
+    juce::Path caseShadow, caseFace;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
 

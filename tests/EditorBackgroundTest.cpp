@@ -87,6 +87,45 @@ using pixeltest::samePixels;
         EXPECT_TRUE (samePixels (cached, otherEditor.face.renderBackground()));
     }
 
+    // The face shows a copy resampled once per window size; it must look like the rendered
+    // image scaled straight onto the window, within one level per channel.
+    TEST_F (EditorBackground, ResampledCopyMatchesTheDirectScaledDraw)
+    {
+        ZR4Editor editor (*processor);
+        auto& face = editor.face;
+        const auto* source = processor->backgroundCache.getPixelData().get();
+
+        for (const float scale : { 0.7f, 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (scale);
+            const int w = juce::roundToInt (1120.0f * scale), h = juce::roundToInt (760.0f * scale);
+            editor.setSize (w, h);
+
+            auto paintFace = [&] (bool direct) {
+                juce::Image window (juce::Image::ARGB, w, h, true);
+                juce::Graphics g (window);
+                g.fillAll (juce::Colours::black);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (direct)
+                    g.drawImage (processor->backgroundCache, { 0.0f, 0.0f, 1120.0f, 760.0f });
+                else
+                    face.paint (g);
+                return window;
+            };
+            const auto viaCopy = paintFace (false);
+            EXPECT_EQ (pixeltest::differingPixels (viaCopy, paintFace (true), 1), 0);
+
+            // One copy per size, made from the one rendered image, which stays as it was.
+            ASSERT_EQ (face.scaledBackground.getWidth(), w);
+            ASSERT_EQ (face.scaledBackground.getHeight(), h);
+            const auto* copy = face.scaledBackground.getPixelData().get();
+            paintFace (false);
+            EXPECT_EQ (face.scaledBackground.getPixelData().get(), copy);
+            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), source);
+            EXPECT_EQ (face.background.getPixelData().get(), source);
+        }
+    }
+
     TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
     {
         ZR4Editor editor (*processor);

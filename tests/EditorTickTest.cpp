@@ -1,9 +1,11 @@
 // The animation tick: needle physics, clip hold, lamps and the tick's time step.
 #include "EditorTestSupport.h"
+#include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace zr
 {
@@ -183,6 +185,105 @@ namespace
                 EXPECT_FALSE (lit (*(juce::String (stem) == "solo" ? face().soloLamps : face().muteLamps)[(size_t) b - 1]));
             }
         }
+    }
+
+    // A host window: the editor shown at a scale, painted whole once, then ticked until the
+    // needles rest (every tick's repaint painted, as a host would).
+    struct Window
+    {
+        explicit Window (ZR4Processor& p, float scale = 1.0f) : editor (p), host (sized (editor, scale))
+        {
+            // Needles at rest exactly where silence holds them, and the first tick's program
+            // read-out done; then the window is in step with a full paint.
+            for (auto* meter : { &editor.face.inputMeter, &editor.face.outputMeter })
+            {
+                meter->needle = needleTarget (0.0f);
+                meter->velocity = 0.0f;
+            }
+            tick();
+            host.shown = pixeltest::paintWhole (editor);
+        }
+
+        static ZR4Editor& sized (ZR4Editor& e, float scale)
+        {
+            e.setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
+            return e;
+        }
+
+        juce::RectangleList<int> tick()
+        {
+            return host.repaintAfter ([this] { editor.face.tick (0.033f); });
+        }
+
+        const juce::Image& shown() const { return host.shown; }
+
+        ZR4Editor editor;
+        pixeltest::HostWindow host;
+    };
+
+    TEST (EditorRepaint, AnIdleTickPaintsNothing)
+    {
+        ZR4Processor processor;
+        preloadBackground (processor);
+        Window window (processor);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto areas = window.tick();
+            EXPECT_TRUE (areas.isEmpty()) << "idle tick " << i << ": " << areas.getBounds().toString();
+        }
+        EXPECT_FALSE (window.editor.face.bandDisplay.needsRepaint());
+        EXPECT_FALSE (window.editor.face.inputMeter.needsRepaint());
+
+        // What stayed on the window is what a full paint shows.
+        EXPECT_TRUE (pixeltest::samePixels (window.shown(), pixeltest::paintWhole (window.editor)));
+    }
+
+    // Every change a tick must show, made from outside the face (host automation, a host
+    // program change, the audio thread's levels, the pointer): the one tick after it repaints
+    // enough that the window equals a full repaint.
+    TEST (EditorRepaint, EveryChangeShowsWithinOneTickAsAFullRepaintWould)
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<void (ZR4Processor&, FacePanel&)> change;
+        };
+        const Case cases[] {
+            { "low cut automated", [] (auto& p, auto&) { setParam (p, "lowCut", 80.0f); } },
+            { "crossover 2 automated", [] (auto& p, auto&) { setParam (p, "xover2", 3000.0f); } },
+            { "high cut automated", [] (auto& p, auto&) { setParam (p, "highCut", 9000.0f); } },
+            { "input gain", [] (auto& p, auto&) { setParam (p, "input", 9.0f); } },
+            { "band drive", [] (auto& p, auto&) { setParam (p, "drive3", 20.0f); } },
+            { "band mix", [] (auto& p, auto&) { setParam (p, "bmix2", 10.0f); } },
+            { "band shape", [] (auto& p, auto&) { setParam (p, "shape4", 3.0f); } },
+            { "band solo", [] (auto& p, auto&) { setParam (p, "solo1", 1.0f); } },
+            { "band mute", [] (auto& p, auto&) { setParam (p, "mute2", 1.0f); } },
+            { "host program change", [] (auto& p, auto&) { p.setCurrentProgram (7); } },
+            { "edge hovered", [] (auto&, auto& f) { f.bandDisplay.hoverEdge = 2; } },
+            { "edge dragged", [] (auto&, auto& f) { f.bandDisplay.dragEdge = 4; } },
+            { "input level", [] (auto& p, auto&) { p.inputLevel = 0.3f; } },
+            { "output level", [] (auto& p, auto&) { p.outputLevel = 0.2f; } },
+        };
+
+        for (const float scale : { 1.0f, 1.5f })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + " at scale " + juce::String (scale));
+                ZR4Processor processor;
+                preloadBackground (processor);
+                Window window (processor, scale);
+                auto& face = window.editor.face;
+
+                // The knobs bound to a changed parameter repaint themselves at once; everything
+                // else must come from the tick.
+                const auto areas = window.host.repaintAfter ([&] {
+                    c.change (processor, face);
+                    face.tick (0.033f);
+                });
+                EXPECT_FALSE (areas.isEmpty());
+                EXPECT_TRUE (pixeltest::samePixels (window.shown(), pixeltest::paintWhole (window.editor)));
+            }
     }
 
     // The editor measures the time between ticks and limits the step to 1 ms ... 100 ms.

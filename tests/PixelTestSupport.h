@@ -107,3 +107,61 @@ struct RepaintCounter : juce::CachedComponentImage
     void releaseResources() override {}
 };
 } // namespace pixeltest
+
+namespace pixeltest
+{
+// Records the areas a window would repaint: attached to a top-level component, it sees every
+// repaint request of its children in the window's coordinates.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    juce::Rectangle<int> bounds;
+    explicit RepaintRecorder (juce::Rectangle<int> windowBounds) : bounds (windowBounds) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add (bounds); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area.getIntersection (bounds)); return true; }
+    void releaseResources() override {}
+};
+
+// What a window of the component's size shows after a full paint.
+inline juce::Image paintWhole (juce::Component& window)
+{
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+    juce::Graphics g (image);
+    window.paintEntireComponent (g, false);
+    return image;
+}
+
+// A window that keeps what it shows and repaints only the areas it is asked to repaint, as a
+// host's window does. The recorder stays attached (a direct paintEntireComponent ignores it).
+struct HostWindow
+{
+    explicit HostWindow (juce::Component& c) : window (c)
+    {
+        window.setVisible (true);
+        window.setCachedComponentImage (recorder = new RepaintRecorder (window.getLocalBounds()));
+        shown = paintWhole (window);
+    }
+    ~HostWindow() { window.setCachedComponentImage (nullptr); }
+
+    // Runs `change`, then repaints the areas it asked for; returns those areas.
+    template <typename Change>
+    juce::RectangleList<int> repaintAfter (Change&& change)
+    {
+        recorder->areas.clear();
+        change();
+        const auto areas = recorder->areas;
+        if (! areas.isEmpty())
+        {
+            juce::Graphics g (shown);
+            g.reduceClipRegion (areas);
+            window.paintEntireComponent (g, false);
+        }
+        return areas;
+    }
+
+    juce::Component& window;
+    RepaintRecorder* recorder = nullptr; // owned by the window
+    juce::Image shown;
+};
+} // namespace pixeltest

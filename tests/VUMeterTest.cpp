@@ -55,6 +55,36 @@ juce::Point<float> onScale (double position, double radiusFraction)
 }
 } // namespace
 
+// The needle's tip sits at 1.15 R = 88.32 pixels from the pivot of a 180 x 110 meter and turns
+// by 2 x 0.6457718 rad per scale unit: 114.07 pixels of tip travel per scale unit at scale 1.
+TEST (VUMeter, RepaintsWhenTheNeedleTipMovesMoreThanATwentiethOfAPixel)
+{
+    struct Case
+    {
+        float scale;
+        float tipPixels; // at scale 1
+        bool repaint;
+    };
+    const Case cases[] { { 1.0f, 0.04f, false }, { 1.0f, 0.06f, true }, { 2.0f, 0.03f, true },
+                         { 2.0f, 0.02f, false }, { 0.7f, 0.06f, false }, { 0.7f, 0.08f, true } };
+    for (const auto& c : cases)
+    {
+        zr::VUMeter meter ("INPUT", "INPUT", false);
+        meter.setSize (180, 110);
+        EXPECT_TRUE (meter.needsRepaint()); // never painted
+        meter.needle = 0.5f;
+        juce::Image image (juce::Image::ARGB, 360, 220, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            meter.paint (g);
+        }
+        EXPECT_FALSE (meter.needsRepaint());
+        meter.needle = 0.5f - c.tipPixels / 114.07f;
+        EXPECT_EQ (meter.needsRepaint(), c.repaint) << "scale " << c.scale << ", " << c.tipPixels << " px";
+    }
+}
+
 TEST (VUMeter, ScaleMapping)
 {
     EXPECT_NEAR (zr::VUMeter::positionOf (-20.0f), 0.0f, 1.0e-6f);
