@@ -89,7 +89,7 @@ installed_here=1
 # Only the system folders, so a user's own install in ~/.lv2 or ~/.vst3 cannot answer.
 found="$(LV2_PATH=/usr/lib/lv2 lv2ls)"
 [ "$found" = "$uri" ] || fail "lv2ls in /usr/lib/lv2 lists '$found'"
-LV2_PATH=/usr/lib/lv2 lv2info "$uri" | grep -qE '^[[:space:]]*Class:[[:space:]]+Distortion$' || fail "installed LV2 plug-in is not a Distortion plug-in"
+LV2_PATH=/usr/lib/lv2 lv2info "$uri" | grep -qE '^[[:space:]]*Class:[[:space:]]+Distortion( Plugin)?$' || fail "installed LV2 plug-in is not a Distortion plug-in"
 
 # The VST3 host test's loader, pointed at the installed bundle.
 host_test="$build/tests/hosts/zr4_vst3_host_test"
