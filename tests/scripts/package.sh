@@ -46,7 +46,6 @@ cat >"$work/expected" <<EOF
 /usr/lib/lv2/$name.lv2/dsp.ttl
 /usr/lib/lv2/$name.lv2/lib$name.so
 /usr/lib/lv2/$name.lv2/manifest.ttl
-/usr/lib/lv2/$name.lv2/presets.ttl
 /usr/lib/lv2/$name.lv2/ui.ttl
 /usr/lib/vst3/$name.vst3/Contents/Resources/moduleinfo.json
 /usr/lib/vst3/$name.vst3/Contents/x86_64-linux/$name.so

@@ -9,13 +9,15 @@ app="$build/ZR4_artefacts/Release/Standalone/$plugin_name"
 start_display
 start_jack
 
-# Settings that pick the JACK device and unmute the input, as a user does once in the
-# app's audio settings; ALSA has no devices, so nothing can fall back to a sound card.
+# Settings that pick the JACK server's "system" device and unmute the input, as a user
+# does once in the app's audio settings; ALSA has no devices, so nothing can fall back to a sound card.
 scratch_home_without_sound_card
 cat >"$HOME/.config/$plugin_name.settings" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
-  <VALUE name="audioSetup"><DEVICESETUP deviceType="JACK"/></VALUE>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
   <VALUE name="shouldMuteInput" val="0"/>
 </PROPERTIES>
 XML
