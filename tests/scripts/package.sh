@@ -35,7 +35,7 @@ note "Depends: $depends"
 # dpkg-shlibdeps' own result carries the C library and the X11, font and image libraries
 # the binaries link; the fonts come from Debian's package.
 for dep in libc6 libstdc++6 libfreetype6 libpng16-16 fonts-paratype; do
-  printf '%s\n' "$depends" | tr ',' '\n' | grep -qE "^ *$dep( |$)" || fail "Depends lacks $dep"
+  printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" || fail "Depends lacks $dep"
 done
 
 # Contents: exactly these files (directories aside).
