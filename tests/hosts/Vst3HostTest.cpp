@@ -61,6 +61,14 @@ struct Loaded
     juce::String error;
 };
 
+// The bundle under test: the build's own, or another copy (an installed one) named by
+// the environment variable ZR4_VST3_BUNDLE.
+juce::String bundlePath()
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable ("ZR4_VST3_BUNDLE", {});
+    return named.isNotEmpty() ? named : juce::String (ZR4_VST3_BUNDLE);
+}
+
 std::unique_ptr<Loaded> loadBundle()
 {
     auto loaded = std::make_unique<Loaded>();
@@ -68,10 +76,10 @@ std::unique_ptr<Loaded> loadBundle()
     auto& format = *loaded->formats.getFormat (0);
 
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, ZR4_VST3_BUNDLE);
+    format.findAllTypesForFile (found, bundlePath());
     if (found.size() != 1)
     {
-        loaded->error = "expected one plug-in type in " + juce::String (ZR4_VST3_BUNDLE) + ", found "
+        loaded->error = "expected one plug-in type in " + bundlePath() + ", found "
                       + juce::String (found.size());
         return loaded;
     }
@@ -177,6 +185,8 @@ TEST_F (Vst3Host, ReportsIdentityAndBuses)
     EXPECT_EQ (loaded->description.name, "ZR-4 Veredovid Azuz");
     EXPECT_EQ (plugin->getName(), "ZR-4 Veredovid Azuz");
     EXPECT_EQ (loaded->description.manufacturerName, "Veredovid");
+    EXPECT_EQ (loaded->description.category, "Fx|Distortion");
+    EXPECT_EQ (juce::File (loaded->description.fileOrIdentifier), juce::File (bundlePath()));
     EXPECT_FALSE (loaded->description.isInstrument);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());

@@ -165,3 +165,64 @@ check_editor_image() { # image what
     note "placeholder editor: face colour check not run"
   fi
 }
+
+# A scratch home, so an app's settings never touch the user's, and an empty ALSA
+# configuration, so there is no sound card on any machine.
+scratch_home_without_sound_card() {
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '' >"$work/asound.conf"
+  export ALSA_CONFIG_PATH="$work/asound.conf"
+}
+
+# Starts a 1 s stereo tone into a JACK client's inputs and a 6 s recording of its
+# outputs; check_tone_through waits for both and checks each channel.
+start_tone_through() { # input-port-pattern (%d = channel) output-port-prefix (channel appended)
+  sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 1 sine 330 sine 550 gain -6
+  jack-record -n 2 -t 6 "$work/out.wav" >"$work/record.log" 2>&1 &
+  rec_pid=$!
+  started+=($rec_pid)
+  local recorder="jack-record-$rec_pid" ch
+  wait_for 50 sh -c "jack_lsp | grep -qx '$recorder:in_2'" || fail "jack-record did not register its ports"
+  for ch in 1 2; do
+    jack_connect "$2$ch" "$recorder:in_$ch" || fail "cannot connect $2$ch"
+  done
+  JACK_PLAY_CONNECT_TO="$1" jack-play "$work/tone.wav" >"$work/play.log" 2>&1 &
+  play_pid=$!
+  started+=($play_pid)
+}
+
+check_tone_through() {
+  local ch stats peak rms
+  wait "$play_pid" || fail "jack-play failed: $(cat "$work/play.log")"
+  wait "$rec_pid" || fail "jack-record failed: $(cat "$work/record.log")"
+  if [ ! -s "$work/out.wav" ]; then
+    fail "jack-record wrote nothing"
+    return
+  fi
+  for ch in 1 2; do
+    stats="$(sox "$work/out.wav" -n remix "$ch" stats 2>&1)"
+    peak="$(printf '%s\n' "$stats" | awk '/^Pk lev dB/ {print $4}')"
+    rms="$(printf '%s\n' "$stats" | awk '/^RMS lev dB/ {print $4}')"
+    note "channel $ch out: peak $peak dB, RMS $rms dB"
+    # The tone is -6 dBFS per sine; anything far quieter means nothing passed.
+    awk -v p="$peak" 'BEGIN { exit !(p != "-inf" && p > -30 && p < 6) }' || fail "channel $ch: no plausible signal (peak $peak dB)"
+  done
+}
+
+# Quits a program the way a user's Ctrl-C does (the framework's clean quit request on
+# Linux) and expects a clean exit.
+quit_cleanly() { # pid what log
+  local rc
+  if ! kill -0 "$1" 2>/dev/null; then
+    wait "$1"; fail "$2 died early with status $?: $(tail -n5 "$3")"
+    return
+  fi
+  kill -INT "$1"
+  if wait_for 50 sh -c "! kill -0 $1"; then
+    wait "$1"; rc=$?
+    [ "$rc" -eq 0 ] || fail "$2 exited with status $rc: $(tail -n5 "$3")"
+  else
+    fail "$2 did not quit on SIGINT"
+  fi
+}

@@ -32,18 +32,7 @@ fi
 jack_lsp | grep "^$client:" | sed 's/^/  port /'
 
 # Audio through the running plug-in: a stereo tone in, a recording out.
-sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 1 sine 330 sine 550 gain -6
-jack-record -n 2 -t 6 "$work/out.wav" >"$work/record.log" 2>&1 &
-rec_pid=$!
-started+=($rec_pid)
-recorder="jack-record-$rec_pid"
-wait_for 50 sh -c "jack_lsp | grep -qx '$recorder:in_2'" || fail "jack-record did not register its ports"
-for ch in 1 2; do
-  jack_connect "$client:audio_out_$ch" "$recorder:in_$ch" || fail "cannot connect $client:audio_out_$ch"
-done
-JACK_PLAY_CONNECT_TO="$client:audio_in_%d" jack-play "$work/tone.wav" >"$work/play.log" 2>&1 &
-play_pid=$!
-started+=($play_pid)
+start_tone_through "$client:audio_in_%d" "$client:audio_out_"
 
 # Meanwhile the editor: jalv's top-level window carries the plug-in's name; the face
 # itself is the plug-in's own window of its design size inside it.
@@ -79,29 +68,10 @@ if [ -n "$editor" ]; then
 fi
 
 # The recording ends on its own timer; the player when the file is done.
-wait "$play_pid" || fail "jack-play failed: $(cat "$work/play.log")"
-wait "$rec_pid" || fail "jack-record failed: $(cat "$work/record.log")"
-if [ -s "$work/out.wav" ]; then
-  for ch in 1 2; do
-    stats="$(sox "$work/out.wav" -n remix "$ch" stats 2>&1)"
-    peak="$(printf '%s\n' "$stats" | awk '/^Pk lev dB/ {print $4}')"
-    rms="$(printf '%s\n' "$stats" | awk '/^RMS lev dB/ {print $4}')"
-    note "channel $ch out: peak $peak dB, RMS $rms dB"
-    # The tone is -6 dBFS per sine; anything far quieter means nothing passed.
-    awk -v p="$peak" 'BEGIN { exit !(p != "-inf" && p > -30 && p < 6) }' || fail "channel $ch: no plausible signal (peak $peak dB)"
-  done
-else
-  fail "jack-record wrote nothing"
-fi
+check_tone_through
 
 # Quit the host the way a user's Ctrl-C does, and expect a clean exit.
-kill -INT "$jalv_pid"
-if wait_for 50 sh -c "! kill -0 $jalv_pid"; then
-  wait "$jalv_pid"; rc=$?
-  [ "$rc" -eq 0 ] || fail "jalv exited with status $rc: $(tail -n5 "$work/jalv.log")"
-else
-  fail "jalv did not quit on SIGINT"
-fi
+quit_cleanly "$jalv_pid" jalv "$work/jalv.log"
 grep -iE 'error|assert|segfault' "$work/jalv.log" | sed 's/^/  jalv: /'
 
 [ "$failures" -eq 0 ] || exit 1

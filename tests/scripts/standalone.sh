@@ -8,12 +8,8 @@ app="$build/ZR4_artefacts/Release/Standalone/$plugin_name"
 
 start_display
 
-# Its audio settings file goes to a scratch home, never the user's.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-# No sound card here; an empty ALSA configuration makes that so on any machine.
-printf '' >"$work/asound.conf"
-export ALSA_CONFIG_PATH="$work/asound.conf"
+# Its audio settings file goes to a scratch home, never the user's; no sound card.
+scratch_home_without_sound_card
 
 "$app" >"$work/app.log" 2>&1 </dev/null &
 app_pid=$!
@@ -51,17 +47,7 @@ else
 fi
 
 # A keyboard break is the framework's clean quit request for a Linux app.
-if kill -0 "$app_pid" 2>/dev/null; then
-  kill -INT "$app_pid"
-  if wait_for 50 sh -c "! kill -0 $app_pid"; then
-    wait "$app_pid"; rc=$?
-    [ "$rc" -eq 0 ] || fail "app exited with status $rc: $(tail -n5 "$work/app.log")"
-  else
-    fail "app did not quit on SIGINT"
-  fi
-else
-  wait "$app_pid"; fail "app died early with status $?: $(tail -n5 "$work/app.log")"
-fi
+quit_cleanly "$app_pid" app "$work/app.log"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "standalone: window shown and closed cleanly"
