@@ -1,7 +1,11 @@
-// processBlock cost: stereo audio in 512-sample blocks at 44.1 and 48 kHz, for the
-// Init program and a heavy one, against mono and against all bands muted. Prints
-// each case as a real-time factor, then the ratios between cases of the same run.
+// processBlock cost in 512-sample blocks at 44.1 and 48 kHz, for the Init program and
+// a heavy one, stereo and mono, and with all bands muted; side by side with the
+// straightforward reference engine the plug-in's is held to (tests/ReferenceEngine.h)
+// and with the bare oversampler round trip, the floor any engine at 4x pays. Prints
+// each case as a real-time factor, then the table of ratios from the same run (the
+// fastest of the repetitions, when --benchmark_repetitions is given).
 #include "PluginProcessor.h"
+#include "ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -9,20 +13,65 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace
 {
 constexpr int blockSize = 512;
 constexpr int heavyProgram = 13; // "Chord Krunch Hi": Fold everywhere, high cut engaged, hot drives
 
-enum Variant { initProgram, heavy, heavyMono, allMuted };
-const char* const variantNames[] { "init", "heavy", "heavy_mono", "all_muted" };
+enum Variant { initProgram, heavy, initMono, heavyMono, allMuted, numVariants };
+const char* const variantNames[] { "Init", "heavy", "Init", "heavy", "all muted" };
+int channelsOf (Variant v) { return v == initMono || v == heavyMono ? 1 : 2; }
+
+enum Implementation { engine, reference, oversamplerOnly };
+const char* const implementationNames[] { "engine", "reference", "floor" };
+
+// A second of noise, cycled block by block so the shapers see real signal.
+juce::AudioBuffer<float> noiseSecond (int channels, double rate)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> source (channels, (int) rate);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (ch, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+    return source;
+}
+
+template <typename ProcessBlock>
+void timeBlocks (benchmark::State& state, int channels, double rate, ProcessBlock&& processBlock)
+{
+    const auto source = noiseSecond (channels, rate);
+    juce::AudioBuffer<float> block (channels, blockSize);
+    int position = 0;
+
+    // Fade-ins after preparation are not what is being measured.
+    for (int i = 0; i < 100; ++i)
+        processBlock (block);
+
+    for (auto _ : state)
+    {
+        if (position + blockSize > source.getNumSamples())
+            position = 0;
+        for (int ch = 0; ch < channels; ++ch)
+            block.copyFrom (ch, 0, source, ch, position, blockSize);
+        position += blockSize;
+        processBlock (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const auto audioSeconds = (double) state.iterations() * blockSize / rate;
+    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
 
 void process (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
     const auto variant = (Variant) state.range (1);
-    const int channels = variant == heavyMono ? 1 : 2;
+    const auto implementation = (Implementation) state.range (2);
+    const int channels = channelsOf (variant);
+    state.SetLabel (std::string (implementationNames[implementation]) + ", " + variantNames[variant] + ", "
+                    + std::to_string (channels) + " ch");
 
     zr::ZR4Processor processor;
     if (channels == 1)
@@ -38,44 +87,38 @@ void process (benchmark::State& state)
         for (int k = 1; k <= 4; ++k)
             if (auto* p = processor.apvts.getParameter (zr::id::band ("mute", k)))
                 p->setValueNotifyingHost (1.0f);
-    processor.prepareToPlay (rate, blockSize);
 
-    // A second of noise, cycled block by block so the shapers see real signal.
-    juce::Random random (1);
-    juce::AudioBuffer<float> source (channels, (int) rate);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < source.getNumSamples(); ++i)
-            source.setSample (ch, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-
-    juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
-    int position = 0;
-
-    // Fade-ins after preparation are not what is being measured.
-    for (int i = 0; i < 100; ++i)
-        processor.processBlock (block, midi);
-
-    for (auto _ : state)
+    if (implementation == engine)
     {
-        if (position + blockSize > source.getNumSamples())
-            position = 0;
-        for (int ch = 0; ch < channels; ++ch)
-            block.copyFrom (ch, 0, source, ch, position, blockSize);
-        position += blockSize;
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
+        processor.prepareToPlay (rate, blockSize);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); });
     }
-
-    const auto audioSeconds = (double) state.iterations() * blockSize / rate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.SetLabel (std::string (variantNames[variant]) + ", " + std::to_string (channels) + " ch");
+    else if (implementation == reference)
+    {
+        zr::test::ReferenceEngine slow (processor.apvts);
+        slow.prepare (rate, blockSize);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { slow.process (b, channels); });
+    }
+    else
+    {
+        // The same oversampler, up and straight back down.
+        juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                    true, true);
+        oversampler.initProcessing (blockSize);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) {
+            juce::dsp::AudioBlock<float> audio (b.getArrayOfWritePointers(), (size_t) channels, (size_t) blockSize);
+            oversampler.processSamplesUp (audio);
+            oversampler.processSamplesDown (audio);
+        });
+    }
 }
 
-// Keeps each case's CPU time per audio second for the ratio table.
+// Keeps each case's CPU time per audio second (the least over repetitions).
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::pair<int, int>, double> cpuPerAudioSecond; // (rate, variant) -> seconds
+    std::map<std::tuple<int, int, int>, double> cpuPerAudioSecond; // (rate, variant, implementation)
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
@@ -84,22 +127,35 @@ public:
         {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            // "rate:44100/variant:1"
-            const auto& args = run.run_name.args;
-            const auto slash = args.find ('/');
-            const auto value = [] (const std::string& part) { return std::stoi (part.substr (part.find (':') + 1)); };
-            const auto rate = value (args.substr (0, slash));
-            const auto variant = value (args.substr (slash + 1));
+            // "rate:44100/variant:1/impl:0"
+            int values[3] {};
+            auto args = run.run_name.args;
+            for (auto& v : values)
+            {
+                const auto colon = args.find (':');
+                const auto slash = args.find ('/');
+                v = std::stoi (args.substr (colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1));
+                args = slash == std::string::npos ? std::string() : args.substr (slash + 1);
+            }
             const auto perBlock = run.cpu_accumulated_time / (double) run.iterations;
-            cpuPerAudioSecond[{ rate, variant }] = perBlock * rate / blockSize;
+            const auto key = std::make_tuple (values[0], values[1], values[2]);
+            const auto cost = perBlock * values[0] / blockSize;
+            if (! cpuPerAudioSecond.count (key) || cost < cpuPerAudioSecond[key])
+                cpuPerAudioSecond[key] = cost;
         }
     }
 };
 } // namespace
 
 BENCHMARK (process)
-    ->ArgNames ({ "rate", "variant" })
-    ->ArgsProduct ({ { 44100, 48000 }, { initProgram, heavy, heavyMono, allMuted } })
+    ->ArgNames ({ "rate", "variant", "impl" })
+    ->ArgsProduct ({ { 44100, 48000 }, { initProgram, heavy, initMono, heavyMono, allMuted }, { engine, reference } })
+    ->Unit (benchmark::kMicrosecond);
+
+// The floor: the oversampler alone, stereo (variant Init) and mono (variant Init mono).
+BENCHMARK (process)
+    ->ArgNames ({ "rate", "variant", "impl" })
+    ->ArgsProduct ({ { 44100, 48000 }, { initProgram, initMono }, { oversamplerOnly } })
     ->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
@@ -109,20 +165,22 @@ int main (int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    std::printf ("\nReal-time factor (seconds of audio per CPU second, 512-sample blocks):\n");
-    std::printf ("%-8s %10s %10s %12s %10s   %s %s %s\n", "rate", "init", "heavy", "heavy mono", "all muted",
-                 "heavy/init", "stereo/mono", "audible/muted");
+    auto& t = reporter.cpuPerAudioSecond;
+    std::printf ("\nReal-time factor (seconds of audio per CPU second, 512-sample blocks) and ratios, one run:\n");
+    std::printf ("%-7s %-16s %9s %10s %16s %9s %14s\n", "rate", "case", "engine", "reference", "engine/reference",
+                 "floor", "engine/floor");
     for (const int rate : { 44100, 48000 })
-    {
-        auto& t = reporter.cpuPerAudioSecond;
-        if (! t.count ({ rate, initProgram }) || ! t.count ({ rate, heavy }) || ! t.count ({ rate, heavyMono })
-            || ! t.count ({ rate, allMuted }))
-            continue;
-        const auto init = t[{ rate, initProgram }], h = t[{ rate, heavy }], mono = t[{ rate, heavyMono }],
-                   muted = t[{ rate, allMuted }];
-        std::printf ("%-8d %9.1fx %9.1fx %11.1fx %9.1fx   %9.2f  %10.2f  %12.2f\n", rate, 1.0 / init, 1.0 / h,
-                     1.0 / mono, 1.0 / muted, h / init, h / mono, init / muted);
-    }
+        for (int v = 0; v < numVariants; ++v)
+        {
+            const auto channels = channelsOf ((Variant) v);
+            const auto floorKey = std::make_tuple (rate, channels == 1 ? (int) initMono : (int) initProgram, (int) oversamplerOnly);
+            const auto fast = std::make_tuple (rate, v, (int) engine), slow = std::make_tuple (rate, v, (int) reference);
+            if (! t.count (fast) || ! t.count (slow) || ! t.count (floorKey))
+                continue;
+            const auto name = std::string (variantNames[v]) + (channels == 1 ? ", mono" : ", stereo");
+            std::printf ("%-7d %-16s %8.1fx %9.1fx %15.2fx %8.1fx %13.2fx\n", rate, name.c_str(), 1.0 / t[fast],
+                         1.0 / t[slow], t[slow] / t[fast], 1.0 / t[floorKey], t[fast] / t[floorKey]);
+        }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "PluginProcessor.h"
 
+#include "FastShaper.h"
 #include "PluginEditor.h"
-#include "Shaper.h"
 #include "StateChunk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zr
@@ -28,16 +29,6 @@ ZR4Processor::ZR4Processor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createLayout())
 {
-    xoverSplit1.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xoverSplit2.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xoverSplit3.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    band1Allpass2.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    band1Allpass3.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    band2Allpass3.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    highCutBandFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    highCutSumFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-
     for (size_t e = 0; e < edgeParams.size(); ++e)
         edgeParams[e] = &rawParameter (id::edges[e]);
 
@@ -97,10 +88,8 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     oversampledRate = sampleRate * 4.0;
     setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
 
-    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) hostBlock * 4, (juce::uint32) numCh };
-    for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
-                     &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
-        f->prepare (spec);
+    coefficientsValid = false;
+    resetSignalPath();
 
     // 20 ms ramps counted in oversampled samples; every smoother starts at its value,
     // so only the mute/solo levels applied by the first block fade in.
@@ -122,7 +111,6 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
 
     dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
-    resetSignalPath();
 
     preparedBlockSize = hostBlock;
 
@@ -156,22 +144,22 @@ void ZR4Processor::updateFilters()
     std::array<float, 3> c { cutoff (edgeParams[1]), cutoff (edgeParams[2]), cutoff (edgeParams[3]) };
     std::sort (c.begin(), c.end());
 
-    xoverSplit1.setCutoffFrequency (c[0]);
-    xoverSplit2.setCutoffFrequency (c[1]);
-    band1Allpass2.setCutoffFrequency (c[1]);
-    xoverSplit3.setCutoffFrequency (c[2]);
-    band1Allpass3.setCutoffFrequency (c[2]);
-    band2Allpass3.setCutoffFrequency (c[2]);
-
     // The same thresholds at which the value texts read "Off".
     const auto lowCut = edgeParams[0]->load();
     const auto highCut = edgeParams[4]->load();
     lowCutOn = lowCut > 20.5f;
     highCutOn = highCut < 21900.0f;
 
-    lowCutFilter.setCutoffFrequency (juce::jmin (lowCut, limit));
-    highCutBandFilter.setCutoffFrequency (juce::jmin (highCut, limit));
-    highCutSumFilter.setCutoffFrequency (juce::jmin (highCut, limit));
+    // The cut-offs are kept whether or not the cuts are engaged.
+    const std::array<float, 5> cutoffs { c[0], c[1], c[2], juce::jmin (lowCut, limit), juce::jmin (highCut, limit) };
+    for (size_t e = 0; e < cutoffs.size(); ++e)
+    {
+        if (coefficientsValid && juce::exactlyEqual (cutoffs[e], coefficientCutoffs[e]))
+            continue;
+        edgeCoefficients[e] = lr4::uniform (cutoffs[e], oversampledRate);
+        coefficientCutoffs[e] = cutoffs[e];
+    }
+    coefficientsValid = true;
 }
 
 namespace
@@ -296,67 +284,221 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
+// The oversampled block runs in chunks, each stage by stage: the crossover network
+// sample by sample with both channels in the lanes of one register, then every band's
+// shaper over the whole chunk four values at a time, then the high cut, DC blocker and
+// master mix. Each lane takes the same single-precision steps as one channel of the
+// sample-by-sample form; only the transfer curves are evaluated differently.
 void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
 {
     auto up = oversampler->processSamplesUp (block);
-    const auto numUp = up.getNumSamples();
+    const auto numUp = (int) up.getNumSamples();
+    float* const channels[2] { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
 
-    std::array<float*, 2> samples { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
-    std::array<float, 4> gd {}, gl {}, gm {}, b {};
-
-    for (size_t i = 0; i < numUp; ++i)
+    for (int start = 0; start < numUp; start += chunkSize)
     {
-        // One smoother step per oversampled sample, shared by both channels.
-        for (size_t k = 0; k < 4; ++k)
-        {
-            gd[k] = driveSmooth[k].getNextValue();
-            gl[k] = levelSmooth[k].getNextValue();
-            gm[k] = bandMixSmooth[k].getNextValue();
-        }
-        const auto go = outputSmooth.getNextValue();
-        const auto gx = mixSmooth.getNextValue();
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& x = samples[(size_t) c][i];
-            float low1 = 0.0f, high1 = 0.0f, low2 = 0.0f, high2 = 0.0f;
-            xoverSplit1.processSample (c, x, low1, high1);
-            xoverSplit2.processSample (c, high1, low2, high2);
-            xoverSplit3.processSample (c, high2, b[2], b[3]);
-            // Bands 1 and 2 take the all-passes of the splits above them so the four
-            // bands stay phase-matched and their sum is an all-pass of the input.
-            b[0] = band1Allpass3.processSample (c, band1Allpass2.processSample (c, low1));
-            b[1] = band2Allpass3.processSample (c, low2);
-
-            const auto d = b[0] + b[1] + b[2] + b[3];
-
-            if (lowCutOn)
-                b[0] = lowCutFilter.processSample (c, b[0]);
-            if (highCutOn)
-                b[3] = highCutBandFilter.processSample (c, b[3]);
-
-            auto w = 0.0f;
-            for (size_t k = 0; k < 4; ++k)
-            {
-                if (! (gl[k] > 0.0f))
-                    continue;
-                const auto s = b[k];
-                const auto y = Shaper::process (bandModel[k], gd[k] * s);
-                w += gl[k] * (s + (y - s) * gm[k]);
-            }
-
-            if (highCutOn)
-                w = highCutSumFilter.processSample (c, w);
-
-            const auto v = (w - dcX1[(size_t) c]) + dcCoeff * dcY1[(size_t) c];
-            dcX1[(size_t) c] = w;
-            dcY1[(size_t) c] = v;
-
-            x = d + (v * go - d) * gx;
-        }
+        const auto length = juce::jmin (chunkSize, numUp - start);
+        if (numChannels > 1)
+            processChunk<2> (channels, start, length);
+        else
+            processChunk<1> (channels, start, length);
     }
 
     oversampler->processSamplesDown (block);
+}
+
+namespace
+{
+    // One smoother's values for the chunk, one per channel of each frame: the same
+    // getNextValue steps the sample-by-sample form takes, or the settled value, which
+    // stays in the buffer until the smoother moves again.
+    template <int Channels, size_t Size>
+    void fillRamp (juce::SmoothedValue<float>& smoother, std::array<float, Size>& out, int length,
+                   std::optional<float>& held) noexcept
+    {
+        if (! smoother.isSmoothing())
+        {
+            const auto value = smoother.getTargetValue();
+            if (! held.has_value() || ! juce::exactlyEqual (*held, value))
+            {
+                out.fill (value);
+                held = value;
+            }
+            return;
+        }
+
+        held.reset();
+        for (int i = 0; i < length; ++i)
+        {
+            const auto v = smoother.getNextValue();
+            for (int c = 0; c < Channels; ++c)
+                out[(size_t) (i * Channels + c)] = v;
+        }
+        // Rounding up to whole registers reads a few values past the chunk: keep them 0.
+        std::fill (out.begin() + length * Channels, out.begin() + length * Channels + 4, 0.0f);
+    }
+
+    // One band's contribution to the shaped sum, four values at a time; a value whose
+    // level gain is not above 0 adds nothing, exactly as a skipped band does.
+    template <int Model>
+    void accumulateBand (const float* band, const float* drive, const float* level, const float* bandMix,
+                         float* shaped, int count) noexcept
+    {
+        using namespace simd;
+        for (int i = 0; i < count; i += 4)
+        {
+            const F4 s = load (band + i);
+            const F4 gl = load (level + i);
+            const F4 y = fastcurve::shape<Model> (load (drive + i) * s);
+            const F4 contribution = gl * (s + (y - s) * load (bandMix + i));
+            store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
+        }
+    }
+} // namespace
+
+template <int Channels>
+void ZR4Processor::processChunk (float* const* channels, int start, int length) noexcept
+{
+    // A band whose level has settled at 0 is silent for the whole chunk: no shaper work.
+    std::array<bool, 4> bandActive {};
+    for (size_t k = 0; k < 4; ++k)
+        bandActive[k] = levelSmooth[k].isSmoothing() || levelSmooth[k].getTargetValue() > 0.0f;
+
+    auto* held = chunk.held.data();
+    for (size_t k = 0; k < 4; ++k)
+    {
+        fillRamp<Channels> (driveSmooth[k], chunk.drive[k], length, *held++);
+        fillRamp<Channels> (levelSmooth[k], chunk.level[k], length, *held++);
+        fillRamp<Channels> (bandMixSmooth[k], chunk.bandMix[k], length, *held++);
+    }
+    fillRamp<Channels> (outputSmooth, chunk.output, length, *held++);
+    fillRamp<Channels> (mixSmooth, chunk.mix, length, *held++);
+
+    splitIntoBands<Channels> (channels, start, length);
+    shapeBands (length * Channels, bandActive);
+    finishChunk<Channels> (channels, start, length);
+}
+
+template <int Channels>
+void ZR4Processor::splitIntoBands (float* const* channels, int start, int length) noexcept
+{
+    using namespace simd;
+    const auto& c1 = edgeCoefficients[0];
+    const auto& c2 = edgeCoefficients[1];
+    const auto& c3 = edgeCoefficients[2];
+    const auto& cLow = edgeCoefficients[3];
+    const auto& cHigh = edgeCoefficients[4];
+
+    // Local copies keep the states in registers through the loop.
+    auto split1 = xoverSplit1, split2 = xoverSplit2, split3 = xoverSplit3;
+    auto allpass12 = band1Allpass2, allpass13 = band1Allpass3, allpass23 = band2Allpass3;
+    auto lowCut = lowCutFilter, highCutBand = highCutBandFilter;
+    const bool lowOn = lowCutOn, highOn = highCutOn;
+
+    const float* in0 = channels[0] + start;
+    const float* in1 = Channels > 1 ? channels[1] + start : nullptr;
+
+    for (int i = 0; i < length; ++i)
+    {
+        F4 x;
+        if constexpr (Channels > 1)
+            x = loadPair (in0 + i, in1 + i);
+        else
+            x = loadFrame<1> (in0 + i);
+
+        F4 low1, high1, low2, high2, b3, b4;
+        split1.split (c1, x, low1, high1);
+        split2.split (c2, high1, low2, high2);
+        split3.split (c3, high2, b3, b4);
+        // Bands 1 and 2 take the all-passes of the splits above them so the four bands
+        // stay phase-matched and their sum is an all-pass of the input.
+        F4 b1 = allpass13.allpass (c3, allpass12.allpass (c2, low1));
+        const F4 b2 = allpass23.allpass (c3, low2);
+
+        const F4 d = b1 + b2 + b3 + b4;
+
+        if (lowOn)
+            b1 = lowCut.highpass (cLow, b1);
+        if (highOn)
+            b4 = highCutBand.lowpass (cHigh, b4);
+
+        const auto frame = i * Channels;
+        storeFrame<Channels> (chunk.band[0].data() + frame, b1);
+        storeFrame<Channels> (chunk.band[1].data() + frame, b2);
+        storeFrame<Channels> (chunk.band[2].data() + frame, b3);
+        storeFrame<Channels> (chunk.band[3].data() + frame, b4);
+        storeFrame<Channels> (chunk.dry.data() + frame, d);
+    }
+
+    for (auto& band : chunk.band)
+        std::fill (band.begin() + length * Channels, band.begin() + length * Channels + 4, 0.0f);
+
+    xoverSplit1 = split1, xoverSplit2 = split2, xoverSplit3 = split3;
+    band1Allpass2 = allpass12, band1Allpass3 = allpass13, band2Allpass3 = allpass23;
+    lowCutFilter = lowCut, highCutBandFilter = highCutBand;
+}
+
+void ZR4Processor::shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept
+{
+    std::fill (chunk.shaped.begin(), chunk.shaped.begin() + count + 4, 0.0f);
+
+    // Band by band in order, so the sum is formed in the same order as sample by sample.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        if (! bandActive[k])
+            continue;
+        const auto* band = chunk.band[k].data();
+        const auto* drive = chunk.drive[k].data();
+        const auto* level = chunk.level[k].data();
+        const auto* bandMix = chunk.bandMix[k].data();
+        auto* shaped = chunk.shaped.data();
+        switch (bandModel[k])
+        {
+            case 0: accumulateBand<0> (band, drive, level, bandMix, shaped, count); break;
+            case 1: accumulateBand<1> (band, drive, level, bandMix, shaped, count); break;
+            case 2: accumulateBand<2> (band, drive, level, bandMix, shaped, count); break;
+            case 3: accumulateBand<3> (band, drive, level, bandMix, shaped, count); break;
+            default: accumulateBand<4> (band, drive, level, bandMix, shaped, count); break;
+        }
+    }
+}
+
+template <int Channels>
+void ZR4Processor::finishChunk (float* const* channels, int start, int length) noexcept
+{
+    using namespace simd;
+    const auto& cHigh = edgeCoefficients[4];
+    auto highCutSum = highCutSumFilter;
+    const bool highOn = highCutOn;
+    const F4 dcPole = splat (dcCoeff);
+    F4 dcIn { dcX1[0], dcX1[1], 0.0f, 0.0f };
+    F4 dcOut { dcY1[0], dcY1[1], 0.0f, 0.0f };
+
+    float* out0 = channels[0] + start;
+    float* out1 = Channels > 1 ? channels[1] + start : nullptr;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto frame = i * Channels;
+        F4 w = loadFrame<Channels> (chunk.shaped.data() + frame);
+        if (highOn)
+            w = highCutSum.lowpass (cHigh, w);
+
+        const F4 v = (w - dcIn) + dcPole * dcOut;
+        dcIn = w;
+        dcOut = v;
+
+        const F4 d = loadFrame<Channels> (chunk.dry.data() + frame);
+        const F4 out = d + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
+                               * loadFrame<Channels> (chunk.mix.data() + frame);
+        out0[i] = out[0];
+        if constexpr (Channels > 1)
+            out1[i] = out[1];
+    }
+
+    highCutSumFilter = highCutSum;
+    dcX1 = { dcIn[0], dcIn[1] };
+    dcY1 = { dcOut[0], dcOut[1] };
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPresets.h"
+#include "LinkwitzRiley4.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace zr
 {
@@ -68,18 +70,25 @@ public:
     juce::Image backgroundCache;
 
 private:
-    using LRFilter = juce::dsp::LinkwitzRileyFilter<float>;
-
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double oversampledRate = 176400.0;
 
-    LRFilter xoverSplit1, xoverSplit2, xoverSplit3;
-    LRFilter band1Allpass2, band1Allpass3, band2Allpass3;
-    LRFilter lowCutFilter;
-    LRFilter highCutBandFilter;
-    LRFilter highCutSumFilter;
+    // The crossover network with both channels in the lanes of one register: three
+    // splits, the three all-passes that keep bands 1 and 2 phase-matched, the low cut
+    // of band 1 and the high cut of band 4 and of the shaped sum.
+    lr4::Filter xoverSplit1, xoverSplit2, xoverSplit3;
+    lr4::Filter band1Allpass2, band1Allpass3, band2Allpass3;
+    lr4::Filter lowCutFilter;
+    lr4::Filter highCutBandFilter;
+    lr4::Filter highCutSumFilter;
     bool lowCutOn = true;
     bool highCutOn = false;
+
+    // Coefficients per edge (sorted crossovers, low cut, high cut), recomputed only
+    // when an edge moves.
+    std::array<lr4::Coefficients, 5> edgeCoefficients {};
+    std::array<float, 5> coefficientCutoffs {};
+    bool coefficientsValid = false;
 
     std::array<juce::SmoothedValue<float>, 4> driveSmooth;
     std::array<juce::SmoothedValue<float>, 4> levelSmooth;
@@ -116,8 +125,30 @@ private:
     std::array<int, 4> bandModel {};
     int preparedBlockSize = 0;  // host samples the oversampler can take in one pass
 
+    // The oversampled block is taken in chunks of this many samples, each chunk stage
+    // by stage through these buffers (interleaved frames of one or two channels).
+    static constexpr int chunkSize = 256;
+    static constexpr int chunkFloats = chunkSize * 2 + 4; // room to round up to whole registers
+
+    struct ChunkBuffers
+    {
+        alignas (16) std::array<std::array<float, chunkFloats>, 4> band {};
+        alignas (16) std::array<float, chunkFloats> dry {}, shaped {};
+        alignas (16) std::array<std::array<float, chunkFloats>, 4> drive {}, level {}, bandMix {};
+        alignas (16) std::array<float, chunkFloats> output {}, mix {};
+        std::array<std::optional<float>, 14> held {}; // the settled value a gain buffer holds throughout
+    };
+    ChunkBuffers chunk;
+
     std::atomic<float>& rawParameter (const juce::String& paramId) const;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    template <int Channels>
+    void processChunk (float* const* channels, int start, int length) noexcept;
+    template <int Channels>
+    void splitIntoBands (float* const* channels, int start, int length) noexcept;
+    void shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept;
+    template <int Channels>
+    void finishChunk (float* const* channels, int start, int length) noexcept;
 
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the nine filters and the DC blocker. Allocates nothing.

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
+#if ! defined(__GNUC__)
+    #error "Vec4.h relies on the GCC/Clang vector extensions"
+#endif
+
+namespace zr::simd
+{
+// Four lanes in one register through the compiler's vector extensions: SSE2 on
+// x86-64 (nothing newer, so the binary runs on any x86-64), NEON on ARM, plain code
+// elsewhere. Every lane does exactly the IEEE operations written, so a lane computes
+// what the same scalar expression computes.
+typedef float F4 __attribute__ ((vector_size (16)));
+typedef std::int32_t I4 __attribute__ ((vector_size (16)));
+typedef double D2 __attribute__ ((vector_size (16)));
+typedef std::int64_t L2 __attribute__ ((vector_size (16)));
+
+inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
+inline D2 splat (double x) noexcept { return D2 { x, x }; }
+
+inline F4 load (const float* p) noexcept
+{
+    F4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store (float* p, F4 v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+// One frame of N interleaved channels (N = 1 or 2) into the low lanes; the others are
+// 0. (Straight register loads: a partial copy through memory would stall the loop on
+// every sample.)
+template <int N>
+inline F4 loadFrame (const float* p) noexcept
+{
+#if defined(__SSE2__)
+    if constexpr (N == 1)
+        return (F4) _mm_load_ss (p);
+    else
+        return (F4) _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+#else
+    F4 v {};
+    std::memcpy (&v, p, sizeof (float) * N);
+    return v;
+#endif
+}
+
+template <int N>
+inline void storeFrame (float* p, F4 v) noexcept
+{
+#if defined(__SSE2__)
+    if constexpr (N == 1)
+        _mm_store_ss (p, (__m128) v);
+    else
+        _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd ((__m128) v));
+#else
+    std::memcpy (p, &v, sizeof (float) * N);
+#endif
+}
+
+// One sample from each of two channel buffers, in lanes 0 and 1.
+inline F4 loadPair (const float* a, const float* b) noexcept
+{
+#if defined(__SSE2__)
+    return (F4) _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b));
+#else
+    return F4 { *a, *b, 0.0f, 0.0f };
+#endif
+}
+
+// Lane-wise a where mask is set, b elsewhere (masks are the all-ones/all-zeros
+// results of vector comparisons).
+inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }
+inline D2 select (L2 mask, D2 a, D2 b) noexcept { return (D2) ((mask & (L2) a) | (~mask & (L2) b)); }
+
+inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
+inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
+inline F4 withSign (F4 magnitude, F4 sign) noexcept { return (F4) ((I4) magnitude | (I4) sign); }
+
+inline F4 sqrt (F4 x) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_ps (x);
+#else
+    return F4 { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
+#endif
+}
+
+inline bool any (I4 mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
+// The low and high pairs of lanes in double, and back.
+inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }
+inline D2 highToDouble (F4 x) noexcept { return D2 { (double) x[2], (double) x[3] }; }
+inline F4 toFloat (D2 low, D2 high) noexcept { return F4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] }; }
+
+// A function of doubles applied lane-wise to four-lane arguments, two lanes at a time,
+// its result rounded to float once.
+template <typename Fn, typename... Args>
+inline F4 inDouble (Fn&& fn, Args... xs) noexcept
+{
+    return toFloat (fn (lowToDouble (xs)...), fn (highToDouble (xs)...));
+}
+} // namespace zr::simd
