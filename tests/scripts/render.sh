@@ -1,32 +1,9 @@
 #!/usr/bin/env bash
 # zr4 render from the outside: lengths and formats kept, output aligned with the
 # input, clear errors for bad input, the input never overwritten, no partial files.
-set -u
-build="$(cd "${1:?usage: render.sh BUILD_DIR}" && pwd)"
-zr4="$build/zr4"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tool.sh"
 
 samples() { soxi -s "$1"; }
-
-# Expects a failure with exactly one line on stderr mentioning $2.
-expect_error() {
-  local what="$1" pattern="$2"; shift 2
-  if "$@" >out.txt 2>err.txt; then
-    fail "$what: succeeded"
-  elif [ "$(wc -l <err.txt)" -ne 1 ]; then
-    fail "$what: $(wc -l <err.txt) stderr lines: $(cat err.txt)"
-  elif ! grep -qi -- "$pattern" err.txt; then
-    fail "$what: unexpected message: $(cat err.txt)"
-  else
-    pass "$what: $(cat err.txt)"
-  fi
-}
 
 # Nothing of ours but the files the test made: no temporaries left behind.
 expect_clean_dir() {
@@ -185,8 +162,4 @@ expect_error "write failure" "cannot write" bash -c "trap '' XFSZ; ulimit -f 200
 rm -f out*.wav out*.aiff
 expect_clean_dir "after failures"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all render checks passed"
+finish "all render checks passed"

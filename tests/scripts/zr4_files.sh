@@ -3,35 +3,9 @@
 # directories) and oversized state files are refused at once with one line; outputs
 # written through symbolic links land in the link's target, beside which the
 # temporary file lives; a replaced output keeps its permission bits.
-set -u
-build="$(cd "${1:?usage: zr4_files.sh BUILD_DIR}" && pwd)"
-zr4="$build/zr4"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tool.sh"
 umask 022
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 mode() { stat -c '%a' "$1"; }
-
-# Expects a prompt failure (a FIFO must not block) with one stderr line matching $2.
-expect_error() {
-  local what="$1" pattern="$2" rc; shift 2
-  timeout 30 "$@" >out.txt 2>err.txt; rc=$?
-  if [ "$rc" -eq 0 ]; then
-    fail "$what: succeeded"
-  elif [ "$rc" -eq 124 ]; then
-    fail "$what: still running after 30 s"
-  elif [ "$(wc -l <err.txt)" -ne 1 ]; then
-    fail "$what: $(wc -l <err.txt) stderr lines: $(head -c 300 err.txt)"
-  elif ! grep -qi -- "$pattern" err.txt; then
-    fail "$what: unexpected message: $(cat err.txt)"
-  else
-    pass "$what: $(cat err.txt)"
-  fi
-}
 
 sox -n -r 48000 -b 16 -c 2 in.wav synth 0.3 sine 440 gain -6
 "$zr4" state save state.bin --program 3 2>err.txt || fail "state save: $(cat err.txt)"
@@ -120,8 +94,4 @@ chmod 755 sub/tex.png
 stray="$(find . -name '.*' ! -name . | tr '\n' ' ')"
 [ -z "$stray" ] && pass "no temporary files left" || fail "temporary files left: $stray"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "zr4 files: all checks passed"
+finish "zr4 files: all checks passed"

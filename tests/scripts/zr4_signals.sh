@@ -3,17 +3,9 @@
 # written remove the temporary file, leave an existing output as it was and end
 # with the conventional status (128 + the signal's number); an ignored SIGHUP (as
 # under nohup) stays ignored and the render completes.
-set -u
-build="$(cd "${1:?usage: zr4_signals.sh BUILD_DIR}" && pwd)"
-zr4="$build/zr4"
-work="$(mktemp -d)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tool.sh"
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # Long enough that no render finishes before it is interrupted, however fast the
 # machine: ten minutes of mono audio, rendered in one-sample blocks.
@@ -71,8 +63,4 @@ pid=""
 [ "$rc" -eq 0 ] && [ "$(soxi -s out/nohup.wav 2>/dev/null)" = "$(soxi -s short.wav)" ] \
   && pass "ignored SIGHUP: render completed" || fail "ignored SIGHUP: status $rc, $(cat err.txt)"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "zr4 signals: all checks passed"
+finish "zr4 signals: all checks passed"
