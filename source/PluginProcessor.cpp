@@ -2,9 +2,11 @@
 
 #include "PluginEditor.h"
 #include "Shaper.h"
+#include "StateChunk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zr
 {
@@ -12,6 +14,12 @@ namespace
 {
     constexpr const char* stateType = "ZR4";
     constexpr const char* programProperty = "program";
+    constexpr const char* paramTag = "PARAM";
+    constexpr const char* idProperty = "id";
+    constexpr const char* valueProperty = "value";
+
+    // A saved state is the root and its PARAM children.
+    constexpr int stateDepth = 2;
 } // namespace
 
 ZR4Processor::ZR4Processor()
@@ -65,10 +73,15 @@ std::atomic<float>& ZR4Processor::rawParameter (const juce::String& paramId) con
 
 void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // A host that prepares with no usable rate gets the unprepared pass-through.
-    if (! (sampleRate > 0.0))
+    inputLevel.store (0.0f);
+    outputLevel.store (0.0f);
+
+    // A host that prepares with no usable rate gets the unprepared pass-through, which
+    // delays nothing.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
     {
         oversampler.reset();
+        setLatencySamples (0);
         return;
     }
 
@@ -109,8 +122,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
 
     dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
-    dcX1 = {};
-    dcY1 = {};
+    resetSignalPath();
 
     preparedBlockSize = hostBlock;
 
@@ -120,6 +132,19 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 void ZR4Processor::releaseResources()
 {
     // Everything stays allocated: a host may process again without re-preparing.
+}
+
+void ZR4Processor::resetSignalPath() noexcept
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
+                     &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
+        f->reset();
+
+    dcX1 = {};
+    dcY1 = {};
 }
 
 void ZR4Processor::updateFilters()
@@ -151,8 +176,14 @@ void ZR4Processor::updateFilters()
 
 namespace
 {
-    // Mean square over the first nch channels, accumulated in double.
-    float blockRms (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
+    // Far louder than any real signal (+120 dBFS). Input samples beyond it, or not
+    // numbers at all, come from a broken source: they are silenced before the filters,
+    // whose memory would otherwise carry them on for seconds or for ever.
+    constexpr float inputCeiling = 1.0e6f;
+
+    // Sum of squares over the first nch channels, accumulated in double: not finite
+    // exactly when a sample is NaN or infinite.
+    double sumOfSquares (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
     {
         double sum = 0.0;
         for (int ch = 0; ch < nch; ++ch)
@@ -161,7 +192,31 @@ namespace
             for (int i = 0; i < numSamples; ++i)
                 sum += (double) data[i] * (double) data[i];
         }
-        return (float) std::sqrt (sum / (double) juce::jmax (1, nch * numSamples));
+        return sum;
+    }
+
+    // The block's RMS folded into a published level; finite for any finite sum.
+    float smoothedLevel (double sumSquares, int count, float previous)
+    {
+        const auto rms = (float) std::sqrt (juce::jmin (sumSquares / (double) juce::jmax (1, count), 1.0e30));
+        return 0.4f * rms + 0.6f * previous;
+    }
+
+    void silenceBrokenSamples (juce::AudioBuffer<float>& buffer, int nch, int numSamples)
+    {
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                if (! (std::abs (data[i]) <= inputCeiling))
+                    data[i] = 0.0f;
+        }
+    }
+
+    // The model index of a raw shape value; a value that is no number reads as Tube.
+    int modelOf (float shape)
+    {
+        return std::isfinite (shape) ? (int) juce::jlimit (0.0f, 4.0f, shape) : 0;
     }
 } // namespace
 
@@ -179,7 +234,15 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (numSamples == 0 || nch <= 0 || oversampler == nullptr)
         return;
 
-    inputLevel.store (0.4f * blockRms (buffer, nch, numSamples) + 0.6f * inputLevel.load());
+    // One look at the input's sum of squares, which the level needs anyway, tells
+    // whether any sample is out of bounds; only then is the block searched.
+    auto inputSum = sumOfSquares (buffer, nch, numSamples);
+    if (! (inputSum <= (double) inputCeiling * (double) inputCeiling))
+    {
+        silenceBrokenSamples (buffer, nch, numSamples);
+        inputSum = sumOfSquares (buffer, nch, numSamples);
+    }
+    inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
     updateFilters();
 
@@ -196,7 +259,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         driveSmooth[k].setTargetValue (juce::Decibels::decibelsToGain (band.drive->load() + inputDb));
         levelSmooth[k].setTargetValue (audible ? juce::Decibels::decibelsToGain (band.level->load()) : 0.0f);
         bandMixSmooth[k].setTargetValue (band.mix->load() * 0.01f);
-        bandModel[k] = juce::jlimit (0, 4, (int) band.shape->load());
+        bandModel[k] = modelOf (band.shape->load());
     }
     outputSmooth.setTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
     mixSmooth.setTargetValue (mixParam->load() * 0.01f);
@@ -211,11 +274,23 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         processOversampled (block, nch);
     }
 
+    // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
+    // overflow), the host never receives a non-finite sample: the block is silenced
+    // and the next one starts from a clean signal path.
+    auto outputSum = sumOfSquares (buffer, nch, numSamples);
+    if (! std::isfinite (outputSum))
+    {
+        for (int ch = 0; ch < nch; ++ch)
+            buffer.clear (ch, 0, numSamples);
+        resetSignalPath();
+        outputSum = 0.0;
+    }
+
     for (int ch = 0; ch < nch; ++ch)
         if (buffer.getMagnitude (ch, 0, numSamples) >= 0.999f)
             clipFlag.exchange (true);
 
-    outputLevel.store (0.4f * blockRms (buffer, nch, numSamples) + 0.6f * outputLevel.load());
+    outputLevel.store (smoothedLevel (outputSum, nch * numSamples, outputLevel.load()));
 
     if (n == 1 && getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
@@ -307,14 +382,14 @@ bool ZR4Processor::hasEditor() const { return true; }
 // Factory programs
 
 int ZR4Processor::getNumPrograms() { return numFactoryPresets; }
-int ZR4Processor::getCurrentProgram() { return currentProgram; }
+int ZR4Processor::getCurrentProgram() { return currentProgram.load(); }
 
 void ZR4Processor::setCurrentProgram (int index)
 {
     if (! juce::isPositiveAndBelow (index, numFactoryPresets))
         return;
 
-    currentProgram = index;
+    currentProgram.store (index);
     const auto& p = factoryPresets[(size_t) index];
 
     // Written through the parameters so the host and every attached control hear of it.
@@ -361,34 +436,81 @@ void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The program index goes on the saved copy only; the live tree never carries it.
     auto state = apvts.copyState();
-    state.setProperty (programProperty, currentProgram, nullptr);
+    state.setProperty (programProperty, currentProgram.load(), nullptr);
 
     destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> ZR4Processor::readStateDocument (const void* data, int sizeInBytes)
+{
+    auto xml = StateChunk::read (data, sizeInBytes, maxStateBytes, stateDepth);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return nullptr;
+    return xml;
+}
+
 void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    const auto xml = readStateDocument (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-
-    const auto restored = juce::ValueTree::fromXml (*xml);
-    if (! restored.isValid())
-        return;
-
-    currentProgram = juce::jlimit (0, numFactoryPresets - 1, (int) restored.getProperty (programProperty, 0));
-
-    // Keeps the live tree's type canonical even when the document's tag differs in
-    // case, and keeps the program index out of the live tree.
+    // Only the first PARAM of each known parameter is taken, as a finite number within
+    // the parameter's range (on its step, for switches and shapes); one whose value is
+    // not a number keeps the parameter's current value. Nothing else in the document
+    // reaches the live state, so a later save writes back only what belongs there.
+    // The live tree's type stays canonical whatever the case of the document's tag.
     juce::ValueTree tree (apvts.state.getType());
-    tree.copyPropertiesAndChildrenFrom (restored, nullptr);
-    tree.removeProperty (programProperty, nullptr);
+    std::vector<bool> taken ((size_t) getParameters().size(), false);
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName() != paramTag)
+            continue;
+
+        const auto paramId = child->getStringAttribute (idProperty);
+        auto* param = apvts.getParameter (paramId);
+        if (param == nullptr || taken[(size_t) param->getParameterIndex()])
+            continue;
+        taken[(size_t) param->getParameterIndex()] = true;
+
+        auto value = apvts.getRawParameterValue (paramId)->load();
+        if (const auto stored = StateChunk::number (child->getStringAttribute (valueProperty)))
+        {
+            const auto& range = param->getNormalisableRange();
+            value = (float) juce::jlimit ((double) range.start, (double) range.end, *stored);
+            if (param->isDiscrete())
+                value = range.snapToLegalValue (value);
+        }
+
+        tree.appendChild (juce::ValueTree (paramTag, { { idProperty, paramId }, { valueProperty, value } }), nullptr);
+    }
+
+    // A number, clamped to the programs there are: a huge one means the last program,
+    // never one it wraps round to.
+    const auto program = StateChunk::number (xml->getStringAttribute (programProperty)).value_or (0.0);
+    currentProgram.store ((int) juce::jlimit (0.0, (double) (numFactoryPresets - 1), program));
+
     apvts.replaceState (tree);
+    snapDiscreteParameters();
+}
+
+void ZR4Processor::snapDiscreteParameters()
+{
+    // The state only moves a parameter whose raw value changes, and a switch a host left
+    // at 0.48 already reads 0 raw: without this it would keep reporting 0.48.
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr || ! ranged->isDiscrete())
+            continue;
+
+        const auto onStep = ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->getParameterID())->load());
+        if (! juce::exactlyEqual (ranged->getValue(), onStep))
+            ranged->setValueNotifyingHost (onStep);
+    }
 }
 } // namespace zr
 

@@ -48,8 +48,13 @@ public:
     void updateFilters();
 
     // The largest state chunk setStateInformation looks at: a real one is about
-    // 3 KB, so anything this size or larger is not ours and is ignored unread.
+    // 3 KB, so anything larger is not ours and is ignored unread.
     static constexpr int maxStateBytes = 64 * 1024;
+
+    // The document of a state chunk when it can be one of ours: within maxStateBytes,
+    // in the framework's envelope, complete, no deeper than a saved state and with the
+    // root tag "ZR4" in any case. nullptr for anything else, without recursing into it.
+    static std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes);
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -86,7 +91,9 @@ private:
     std::array<float, 2> dcY1 {};
     float dcCoeff = 0.9995f;
 
-    int currentProgram = 0;
+    // Written by program and state calls, read by the editor's timer; a host may make
+    // those calls from a thread other than the editor's.
+    std::atomic<int> currentProgram { 0 };
 
     // Signal-path bookkeeping: raw parameter values looked up once at construction,
     // and the preparation the block loop must respect.
@@ -111,6 +118,14 @@ private:
 
     std::atomic<float>& rawParameter (const juce::String& paramId) const;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+
+    // Clears everything the signal carries from one sample to the next: the
+    // oversampler, the nine filters and the DC blocker. Allocates nothing.
+    void resetSignalPath() noexcept;
+
+    // Puts every switch and shape parameter whose normalised value lies between its
+    // steps exactly on the step its raw value reads, telling the host of each one moved.
+    void snapDiscreteParameters();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Processor)
 };

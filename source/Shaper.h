@@ -9,17 +9,19 @@ namespace zr
 // shape index (0 Tube, 1 Tape, 2 Transistor, 3 Fuzz, 4 Fold). No state, no gain.
 struct Shaper
 {
+    // The Tube curve's output at 0 before correction, tanhf (0.35f), and the factor
+    // 1 / (1 - tubeBias^2) that gives it unit slope there. Written as literals so the
+    // audio thread never runs a static initialiser.
+    static constexpr float tubeBias = 0x1.5872d4p-2f; // 0.336375535
+    static constexpr float tubeNorm = 0x1.20a96p+0f;  // 1.12758446
+
     static float process (int model, float x) noexcept
     {
         switch (model)
         {
             case 0:
-            {
                 // Biased tanh, shifted so 0 maps to 0 and rescaled to unit slope there.
-                static const float tb = std::tanh (0.35f);
-                static const float norm = 1.0f / (1.0f - tb * tb);
-                return (std::tanh (x + 0.35f) - tb) * norm;
-            }
+                return (std::tanh (x + 0.35f) - tubeBias) * tubeNorm;
 
             case 1:
             {

@@ -1,4 +1,5 @@
 #include "Shaper.h"
+#include "ShaperCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -6,24 +7,13 @@
 #include <functional>
 #include <numbers>
 
-// Expected values come from the transfer curves written out in double precision here,
-// independently of the single-precision code under test.
+// Expected values come from the curves written out in double precision.
 namespace
 {
-using Curve = std::function<double (double)>;
-
-double tubeBias() { return std::tanh (0.35); }
-double tubeNorm() { return 1.0 / (1.0 - tubeBias() * tubeBias()); }
-
-const Curve curves[] {
-    [] (double x) { return (std::tanh (x + 0.35) - tubeBias()) * tubeNorm(); },
-    [] (double x) { return x / std::sqrt (x * x + 1.0); },
-    [] (double x) { return x / std::pow (std::pow (x, 6.0) + 1.0, 1.0 / 6.0); },
-    [] (double x) { return x >= 0.0 ? 0.85 * std::tanh (3.0 * x) : -0.55 * std::tanh (-3.0 * x / 0.65); },
-    [] (double x) { return std::sin (1.4 * x); },
-};
-
-const char* const names[] { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
+using shaper_curves::curves;
+using shaper_curves::names;
+using shaper_curves::tubeBias;
+using shaper_curves::tubeNorm;
 
 float shape (int model, float x) { return zr::Shaper::process (model, x); }
 } // namespace
@@ -123,6 +113,15 @@ TEST (EngineShaper, ExtremeInputsSaturateInsteadOfCollapsing)
             EXPECT_NEAR (shape (model, x), 1.0f, 1.0e-6f) << names[model] << " at " << x;
             EXPECT_NEAR (shape (model, -x), -1.0f, 1.0e-6f) << names[model] << " at " << -x;
         }
+}
+
+TEST (EngineShaper, TubeConstantsAreTheCurvesOwnInSinglePrecision)
+{
+    // Held as literals so nothing is computed on the audio thread; they must be exactly
+    // what the C library gives.
+    const auto tb = std::tanh (0.35f);
+    EXPECT_EQ (zr::Shaper::tubeBias, tb);
+    EXPECT_EQ (zr::Shaper::tubeNorm, 1.0f / (1.0f - tb * tb));
 }
 
 TEST (EngineShaper, UnknownModelsPassTheInputThrough)

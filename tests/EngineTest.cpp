@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ShaperCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -172,22 +174,33 @@ struct LinearModel
         return n.ap (hz, xover[0]) * n.ap (hz, xover[1]) * n.ap (hz, xover[2]);
     }
 
-    Complex response (double hz) const
+    // Band k (0-3) as the shaper sees it, cuts included.
+    Complex bandResponse (int k, double hz) const
     {
         Network n;
         auto c = std::array<double, 3> { xover[0], xover[1], xover[2] };
         std::sort (c.begin(), c.end());
 
-        Complex band[4] {
+        const Complex band[4] {
             n.lp (hz, c[0]) * n.ap (hz, c[1]) * n.ap (hz, c[2]),
             n.hp (hz, c[0]) * n.lp (hz, c[1]) * n.ap (hz, c[2]),
             n.hp (hz, c[0]) * n.hp (hz, c[1]) * n.lp (hz, c[2]),
             n.hp (hz, c[0]) * n.hp (hz, c[1]) * n.hp (hz, c[2]),
         };
-        if (lowCut > 20.5)
-            band[0] *= n.hp (hz, lowCut);
-        if (highCut < 21900)
-            band[3] *= n.lp (hz, highCut);
+        auto result = band[k];
+        if (k == 0 && lowCut > 20.5)
+            result *= n.hp (hz, lowCut);
+        if (k == 3 && highCut < 21900)
+            result *= n.lp (hz, highCut);
+        return result;
+    }
+
+    Complex response (double hz) const
+    {
+        Network n;
+        Complex band[4];
+        for (int k = 0; k < 4; ++k)
+            band[k] = bandResponse (k, hz);
 
         const bool anySolo = solo[0] || solo[1] || solo[2] || solo[3];
         Complex shaped;
@@ -233,15 +246,15 @@ const std::vector<Tone> probeTones {
 constexpr int settle = 24000, window = 9600;
 
 // Per tone: output component over input component, at the same sample positions.
-std::vector<Complex> measure (const Configure& setup, int channel = 0)
+std::vector<Complex> measure (const Configure& setup, int channel = 0, const std::vector<Tone>& parts = probeTones)
 {
-    auto audio = tones (probeTones, settle + window);
+    auto audio = tones (parts, settle + window);
     const auto input = audio;
     Engine engine (setup);
     engine.run (audio);
 
     std::vector<Complex> result;
-    for (const auto& t : probeTones)
+    for (const auto& t : parts)
         result.push_back (component (audio, channel, t.hz, settle, window) / component (input, channel, t.hz, settle, window));
     return result;
 }
@@ -695,4 +708,357 @@ TEST (Engine, LatencyDependsOnlyOnPreparation)
         engine.run (audio, c.block);
         EXPECT_EQ (engine.processor.getLatencySamples(), latency) << c.name;
     }
+}
+
+//==============================================================================
+namespace
+{
+// The n-th harmonic's complex amplitude of curve (a cos(theta)), a real number because
+// the driven sine is even; summed over a fine grid, which is exact for a periodic signal.
+double harmonicOfCurve (const shaper_curves::Curve& curve, double a, int n)
+{
+    constexpr int points = 8192;
+    double sum = 0.0;
+    for (int m = 0; m < points; ++m)
+    {
+        const auto theta = 2.0 * pi * m / points;
+        sum += curve (a * std::cos (theta)) * std::cos (n * theta);
+    }
+    return 2.0 * sum / points;
+}
+} // namespace
+
+TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
+{
+    // A sine well inside band 3 (742 - 4046 Hz); harmonics 2 and 3 stay below 20 kHz
+    // and fall on whole DFT bins of the window.
+    constexpr double f0 = 1500.0, amplitude = 0.25;
+    constexpr int band = 3, harmonics = 3;
+    constexpr double driveDb = 6.0, inputDb = 3.0, levelDb = -4.0, outputDb = 2.5;
+
+    // What the shaped path passes through besides the network: the oversampler's
+    // filters and delay, measured on the reference path and divided by its all-pass.
+    const LinearModel model;
+    std::vector<Tone> harmonicTones;
+    for (int n = 1; n <= harmonics; ++n)
+        harmonicTones.push_back ({ n * f0, 0.1 });
+    const auto dry = measure ([] (zr::ZR4Processor& p) { setParam (p, zr::id::mix, 0.0f); }, 0, harmonicTones);
+
+    const Network network;
+    const auto bandAtF0 = model.bandResponse (band - 1, f0);
+    const auto driveGain = std::pow (10.0, (driveDb + inputDb) / 20.0);
+    const auto level = std::pow (10.0, levelDb / 20.0), output = std::pow (10.0, outputDb / 20.0);
+
+    for (int shape = 0; shape < 5; ++shape)
+        for (const double bandMix : { 100.0, 50.0, 0.0 })
+        {
+            auto audio = tones ({ { f0, amplitude } }, settle + window);
+            Engine engine ([&] (zr::ZR4Processor& p) {
+                for (int k = 1; k <= 4; ++k)
+                {
+                    // The other bands differ in every setting, so reading any of them shows.
+                    setBand (p, "shape", k, (float) (k == band ? shape : (shape + k) % 5));
+                    setBand (p, "drive", k, k == band ? (float) driveDb : 15.0f);
+                    setBand (p, "level", k, k == band ? (float) levelDb : 9.0f);
+                    setBand (p, "bmix", k, k == band ? (float) bandMix : 30.0f);
+                }
+                setBand (p, "solo", band, 1.0f);
+                setParam (p, zr::id::input, (float) inputDb);
+                setParam (p, zr::id::output, (float) outputDb);
+            });
+            engine.run (audio);
+
+            // Independent computation: the band's sine, driven, through the curve; then
+            // level, band mix, DC blocker and output gain.
+            const auto s = amplitude * bandAtF0;
+            const auto mix = bandMix / 100.0;
+            for (int n = 1; n <= harmonics; ++n)
+            {
+                const auto shaped = harmonicOfCurve (shaper_curves::curves[shape], driveGain * std::abs (s), n)
+                                    * std::polar (1.0, n * std::arg (s));
+                const auto clean = n == 1 ? s : Complex {};
+                const auto w = level * (clean + (shaped - clean) * mix);
+                const auto hz = n * f0;
+                const auto expected = w * network.dcBlock (hz) * output * dry[(size_t) n - 1] / model.reference (hz);
+                const auto actual = component (audio, 0, hz, settle, window);
+
+                EXPECT_NEAR (std::abs (actual - expected), 0.0, 1.0e-4)
+                    << shaper_curves::names[shape] << ", band mix " << bandMix << " %, harmonic " << n
+                    << ": got " << std::abs (actual) << " at " << std::arg (actual) << " rad, expected "
+                    << std::abs (expected) << " at " << std::arg (expected) << " rad";
+            }
+        }
+}
+
+namespace
+{
+struct Recovery
+{
+    float worst;     // largest difference once settled
+    float freshPeak; // so that silence on both sides cannot pass
+};
+
+// Compares `processed` from `from` + settleSamples on with what a fresh processor with
+// the same settings makes of the input from `from` on.
+Recovery compareWithFresh (const juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& input, int from,
+                           int settleSamples, const Configure& setup, int block)
+{
+    const auto length = input.getNumSamples() - from;
+    juce::AudioBuffer<float> after (input.getNumChannels(), length);
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        after.copyFrom (ch, 0, input, ch, from, length);
+    Engine fresh (setup);
+    fresh.run (after, block);
+
+    Recovery result { 0.0f, peak (after, settleSamples, length - settleSamples) };
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        for (int i = settleSamples; i < length; ++i)
+            result.worst = juce::jmax (result.worst, std::abs (processed.getSample (ch, from + i) - after.getSample (ch, i)));
+    return result;
+}
+} // namespace
+
+TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
+{
+    constexpr int block = 512, badStart = 24 * block, badEnd = 28 * block, total = 64 * block;
+    constexpr int recovered = 12000; // 250 ms after the last bad sample
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto denormal = std::numeric_limits<float>::denorm_min() * 100.0f;
+    auto setup = [] (zr::ZR4Processor& p) { p.setCurrentProgram (8); setBand (p, "bmix", 2, 40.0f); };
+
+    struct Case { const char* name; float value; int every; };
+    const Case cases[] {
+        { "one NaN", nan, 100000 },           { "NaN throughout", nan, 1 },     { "scattered NaN", nan, 37 },
+        { "+infinity", inf, 1 },              { "-infinity", -inf, 5 },         { "+1e30", 1.0e30f, 1 },
+        { "-1e30", -1.0e30f, 3 },             { "largest float", std::numeric_limits<float>::max(), 1 },
+        { "denormals", denormal, 1 },         { "3e7", 3.0e7f, 2 },
+    };
+
+    const auto input = noise (total, 31);
+    for (const auto& c : cases)
+    {
+        auto audio = input;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = badStart + ch; i < badEnd; i += c.every)
+                audio.setSample (ch, i, c.value);
+
+        Engine engine (setup);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total; start += block)
+        {
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+            engine.processor.processBlock (part, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_TRUE (std::isfinite (part.getSample (ch, i))) << c.name << " at " << start + i;
+            ASSERT_TRUE (std::isfinite (engine.processor.inputLevel.load())) << c.name;
+            ASSERT_TRUE (std::isfinite (engine.processor.outputLevel.load())) << c.name;
+        }
+
+        // Once the bad samples stop, the output is what a fresh processor gives for
+        // the same input, as soon as the filters have settled.
+        const auto recovery = compareWithFresh (audio, input, badEnd, recovered, setup, block);
+        EXPECT_LT (recovery.worst, 1.0e-4f) << c.name;
+        EXPECT_GT (recovery.freshPeak, 0.05f) << c.name;
+
+        engine.processor.prepareToPlay (rate, block);
+        EXPECT_EQ (engine.processor.inputLevel.load(), 0.0f) << c.name;
+        EXPECT_EQ (engine.processor.outputLevel.load(), 0.0f) << c.name;
+    }
+}
+
+TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
+{
+    // Both cuts on, so a NaN crossover reaches every filter of the signal path.
+    constexpr int block = 512, total = 64 * block, badFrom = 20 * block, badTo = 24 * block;
+    auto setup = [] (zr::ZR4Processor& p) {
+        setParam (p, zr::id::lowCut, 90.0f);
+        setParam (p, zr::id::highCut, 6000.0f);
+        setBand (p, "drive", 2, 12.0f);
+    };
+    const auto input = noise (total, 41);
+
+    for (const auto* paramId : { "drive2", "xover1", "output" })
+    {
+        auto audio = input;
+        Engine engine (setup);
+        auto* param = engine.processor.apvts.getParameter (paramId);
+        const auto good = param->getValue();
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total; start += block)
+        {
+            param->setValueNotifyingHost (start >= badFrom && start < badTo ? std::numeric_limits<float>::quiet_NaN() : good);
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+            engine.processor.processBlock (part, midi);
+            for (int i = 0; i < block; ++i)
+                ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i))) << paramId << " at " << start + i;
+        }
+
+        const auto recovery = compareWithFresh (audio, input, badTo, 12000, setup, block);
+        EXPECT_LT (recovery.worst, 1.0e-4f) << paramId;
+        EXPECT_GT (recovery.freshPeak, 0.05f) << paramId;
+    }
+}
+
+TEST (Engine, ReportedLatencyIsTheRealDelayAfterARejectedPrepare)
+{
+    zr::ZR4Processor p;
+    p.prepareToPlay (rate, 512);
+    const auto latency = p.getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    const auto input = noise (512, 8);
+    for (const double badRate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity() })
+    {
+        p.prepareToPlay (rate, 512);
+        ASSERT_EQ (p.getLatencySamples(), latency);
+
+        p.prepareToPlay (badRate, 512);
+        EXPECT_EQ (p.getLatencySamples(), 0) << badRate;
+        auto audio = input;
+        juce::MidiBuffer midi;
+        p.processBlock (audio, midi);
+        EXPECT_TRUE (identical (audio, input)) << badRate; // passed through, undelayed
+    }
+}
+
+TEST (Engine, RePreparingAUsedProcessorSoundsLikeAFreshOne)
+{
+    struct Case { int channels; double firstRate; int firstBlock; double rate; int block; };
+    const Case cases[] {
+        { 2, 48000.0, 512, 44100.0, 256 },
+        { 2, 44100.0, 64, 96000.0, 2048 },
+        { 1, 48000.0, 512, 88200.0, 100 },
+        { 1, 96000.0, 4096, 48000.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto input = noise (20000, 3, 0.6f, c.channels);
+        const auto hostBlock = juce::jmax (1, c.block == 0 ? 300 : c.block);
+
+        // Used: another program, another rate, mid-ramp solos and a hot signal first.
+        Engine used ([] (zr::ZR4Processor& p) { p.setCurrentProgram (13); }, c.channels, c.firstBlock, c.firstRate);
+        auto warmUp = noise (9000, 4, 0.9f, c.channels);
+        used.run (warmUp, c.firstBlock);
+        setBand (used.processor, "solo", 2, 1.0f);
+        used.run (warmUp, 37);
+        used.processor.setCurrentProgram (12);
+
+        used.processor.prepareToPlay (c.rate, c.block);
+        auto again = input;
+        used.run (again, hostBlock);
+
+        Engine fresh ([] (zr::ZR4Processor& p) { p.setCurrentProgram (12); }, c.channels, c.block, c.rate);
+        auto first = input;
+        fresh.run (first, hostBlock);
+
+        const auto name = std::to_string (c.channels) + " ch, " + std::to_string ((int) c.rate) + " Hz, block " + std::to_string (c.block);
+        EXPECT_TRUE (identical (again, first)) << name << ": differs by " << maxDifference (again, first);
+        EXPECT_EQ (used.processor.getLatencySamples(), fresh.processor.getLatencySamples()) << name;
+        EXPECT_EQ (used.processor.inputLevel.load(), fresh.processor.inputLevel.load()) << name;
+        EXPECT_EQ (used.processor.outputLevel.load(), fresh.processor.outputLevel.load()) << name;
+        EXPECT_GT (peak (first, 0, first.getNumSamples()), 0.05f) << name;
+    }
+}
+
+TEST (Engine, BlockSizeZeroPreparesLikeAnyOther)
+{
+    const auto input = noise (10000, 15);
+    auto render = [&] (int preparedBlock) {
+        auto audio = input;
+        Engine engine ([] (zr::ZR4Processor& p) { p.setCurrentProgram (6); }, 2, preparedBlock);
+        engine.run (audio, 512);
+        return audio;
+    };
+
+    const auto zero = render (0);
+    EXPECT_TRUE (identical (zero, render (512)));
+    EXPECT_GT (peak (zero, 2000, 8000), 0.05f);
+}
+
+TEST (Engine, EightKilohertzWithEveryEdgeAboveNyquistStaysFiniteAndFlat)
+{
+    constexpr double lowRate = 8000.0;
+    auto edgesHigh = [] (zr::ZR4Processor& p) {
+        setParam (p, zr::id::lowCut, 1000.0f);
+        setParam (p, zr::id::xover1, 3000.0f);
+        setParam (p, zr::id::xover2, 8000.0f);
+        setParam (p, zr::id::xover3, 16000.0f);
+        setParam (p, zr::id::highCut, 21000.0f);
+    };
+
+    const auto input = noise (16000, 19, 0.5f);
+    auto inputRms = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        inputRms += juce::square ((double) input.getRMSLevel (ch, 4000, 12000));
+
+    for (const float mix : { 100.0f, 0.0f })
+    {
+        auto audio = input;
+        Engine engine ([&] (zr::ZR4Processor& p) {
+            edgesHigh (p);
+            for (int k = 1; k <= 4; ++k)
+            {
+                setBand (p, "drive", k, 24.0f);
+                setBand (p, "shape", k, (float) (k % 5));
+            }
+            setParam (p, zr::id::input, 24.0f);
+            setParam (p, zr::id::mix, mix);
+        }, 2, 512, lowRate);
+        engine.run (audio);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << mix << " % at " << i;
+        // Four bands of curves that stay within 1 in magnitude, with the filters' overshoot.
+        EXPECT_LT (peak (audio, 0, audio.getNumSamples()), 6.0f) << mix;
+
+        if (juce::exactlyEqual (mix, 0.0f)) // the reference path stays an all-pass: the same power
+        {
+            auto outputRms = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                outputRms += juce::square ((double) audio.getRMSLevel (ch, 4000, 12000));
+            EXPECT_NEAR (std::sqrt (outputRms / inputRms), 1.0, 0.02);
+        }
+    }
+}
+
+TEST (Engine, CutsSwitchExactlyAtTheirThresholdsAndLeaveTheSignalAloneWhenOff)
+{
+    const auto input = noise (12000, 23);
+
+    // The engine polls the raw values, so they are set exactly, threshold included.
+    auto render = [&] (const juce::String& edge, float value) {
+        auto audio = input;
+        Engine engine;
+        engine.processor.apvts.getRawParameterValue (edge)->store (value);
+        engine.run (audio);
+        return audio;
+    };
+
+    struct Case { const char* edge; float off, threshold, engaged; bool engagedBelow; };
+    const Case cases[] {
+        { "lowCut", 20.0f, 20.5f, 1000.0f, false },   // on above 20.5 Hz
+        { "highCut", 22000.0f, 21900.0f, 1000.0f, true }, // on below 21900 Hz
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto untouched = render (c.edge, c.off);
+        const auto justOn = std::nextafter (c.threshold, c.engagedBelow ? 0.0f : 1.0e9f);
+        const auto justOff = std::nextafter (c.threshold, c.engagedBelow ? 1.0e9f : 0.0f);
+
+        EXPECT_TRUE (identical (render (c.edge, c.threshold), untouched)) << c.edge << " at its threshold is off";
+        EXPECT_TRUE (identical (render (c.edge, justOff), untouched)) << c.edge;
+        EXPECT_FALSE (identical (render (c.edge, justOn), untouched)) << c.edge << " just past its threshold is on";
+        EXPECT_GT (maxDifference (render (c.edge, c.engaged), untouched), 0.05f) << c.edge;
+    }
+
+    // "Off" is the plain band sum: it sounds exactly like the same setting with the
+    // cut's value anywhere else in its off range.
+    EXPECT_TRUE (identical (render ("lowCut", 20.3f), render ("lowCut", 20.0f)));
+    EXPECT_TRUE (identical (render ("highCut", 21950.0f), render ("highCut", 22000.0f)));
 }

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
+#include <optional>
 
 extern "C"
 {
@@ -157,10 +159,15 @@ public:
         processor.prepareToPlay (48000.0, preparedBlock);
     }
 
-    // One host callback of `samples` samples on `channels` buffer channels.
-    Counts process (int samples, int channels)
+    // One host callback of `samples` samples on `channels` buffer channels, with
+    // `broken` written over a few of them when given.
+    Counts process (int samples, int channels, std::optional<float> broken = {})
     {
         fillNoise (buffer, random);
+        if (broken && samples > 0)
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = ch; i < samples; i += 7)
+                    buffer.setSample (ch, i, *broken);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, 0, samples);
         return countDuring ([&] { processor.processBlock (block, midi); });
     }
@@ -246,6 +253,34 @@ TEST (Realtime, ProgramChangesAndAutomationAllocateNothingInTheCallback)
             EXPECT_EQ (counts.allocations, 0) << "automation round " << round;
             EXPECT_EQ (counts.releases, 0) << "automation round " << round;
         }
+    }
+}
+
+TEST (Realtime, RecoveringFromBrokenInputAllocatesNothing)
+{
+    const float broken[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 1.0e30f, std::numeric_limits<float>::max() };
+
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+        for (const auto value : broken)
+            for (const int samples : { 512, 1, 4097 })
+            {
+                const auto counts = run.process (samples, channels, value);
+                EXPECT_EQ (counts.allocations, 0) << value << ", " << describe (channels, samples);
+                EXPECT_EQ (counts.releases, 0) << value << ", " << describe (channels, samples);
+                EXPECT_EQ (run.process (samples, channels).allocations, 0) << "after " << value;
+            }
+
+        // A parameter a host set to NaN drives the signal path itself non-finite; the
+        // block is silenced and the path cleared, still without allocating.
+        auto* drive = run.processor.apvts.getParameter ("drive2");
+        const auto good = drive->getValue();
+        drive->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (run.process (512, channels).allocations, 0) << describe (channels, 512);
+        drive->setValueNotifyingHost (good);
+        EXPECT_EQ (run.process (512, channels).allocations, 0) << describe (channels, 512);
     }
 }
 
