@@ -21,13 +21,22 @@ for bad in /dev/zero fifo adir; do
 done
 [ ! -e out.wav ] && pass "no output after refused inputs" || fail "output written after a refused input"
 
-# State files: one of the size limit or more is refused without being parsed; one
-# byte less is read (and found not to be a state chunk).
-head -c 65536 /dev/zero >big.bin
-head -c 65535 /dev/zero >almost.bin
-expect_error "state show at the size limit" "too large" "$zr4" state show big.bin
-expect_error "render --state at the size limit" "too large" "$zr4" render --state big.bin in.wav out.wav
-expect_error "state show below the size limit" "not a ZR-4 state chunk" "$zr4" state show almost.bin
+# State files: one over the size limit is refused without being read; one at the
+# limit is read (and found not to be a state chunk).
+head -c 65537 /dev/zero >big.bin
+head -c 65536 /dev/zero >almost.bin
+expect_error "state show over the size limit" "too large" "$zr4" state show big.bin
+expect_error "render --state over the size limit" "too large" "$zr4" render --state big.bin in.wav out.wav
+expect_error "state show at the size limit" "not a ZR-4 state chunk" "$zr4" state show almost.bin
+
+# A chunk in the right envelope and under the limit, but nested 9000 levels deep, is
+# refused with one line, never parsed recursively (that crashes on a small stack).
+python3 - <<'PY'
+import struct
+text = ('<ZR4 program="0">' + '<a>' * 9000 + '</a>' * 9000 + '</ZR4>').encode() + b"\0"
+open("deep.bin", "wb").write(b"VC2!" + struct.pack("<I", len(text)) + text)
+PY
+expect_error "deeply nested state" "not a ZR-4 state chunk" "$zr4" state show deep.bin
 
 # Outputs that are not regular files are refused, never replaced.
 expect_error "state save into a FIFO" "not a regular file" "$zr4" state save fifo

@@ -153,16 +153,17 @@ juce::File fileArgument (const juce::String& path)
 void loadStateFile (ZR4Processor& processor, const juce::File& file)
 {
     const auto size = requireRegularFile (file);
-    if (size >= ZR4Processor::maxStateBytes)
+    if (size > ZR4Processor::maxStateBytes)
         throw Error (file.getFullPathName() + " is too large for a state chunk (" + juce::String (size)
-                     + " bytes, at most " + juce::String (ZR4Processor::maxStateBytes - 1) + ")");
+                     + " bytes, at most " + juce::String (ZR4Processor::maxStateBytes) + ")");
 
     juce::MemoryBlock chunk;
     if (! file.loadFileAsData (chunk))
         throw Error ("cannot read " + file.getFullPathName());
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-    if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
+    // Judged by the processor's own bounded reader: a hostile chunk (deep nesting) is
+    // refused here without ever reaching a recursive parser.
+    if (ZR4Processor::readStateDocument (chunk.getData(), (int) chunk.getSize()) == nullptr)
         throw Error (file.getFileName() + " is not a ZR-4 state chunk");
 
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
