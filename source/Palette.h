@@ -31,6 +31,15 @@ inline juce::Font mono (float size, bool bold)
 {
     return juce::Font (juce::FontOptions ("PT Mono", size, bold ? juce::Font::bold : juce::Font::plain));
 }
+// The font squeezed sideways just enough for the text to fit the width; unchanged when it
+// fits. A substitute typeface wider than the designed one keeps every line whole this way.
+inline juce::Font fittedToWidth (const juce::Font& font, const juce::String& text, float width)
+{
+    const auto natural = juce::GlyphArrangement::getStringWidth (font, text);
+    if (natural <= width || ! (width > 0.0f))
+        return font;
+    return font.withHorizontalScale (font.getHorizontalScale() * width / natural);
+}
 } // namespace zr::ui
 
 // Deterministic noise shared by every procedural drawing.

@@ -63,8 +63,8 @@ FacePanel::FacePanel (ZR4Processor& p)
       inputMeter ("INPUT", "INPUT", false),
       outputMeter ("OUTPUT", "OUTPUT", true),
       programBox (juce::String()),
-      prevButton ("<", "<"),
-      nextButton (">", ">")
+      prevButton ("<", "Previous program"),
+      nextButton (">", "Next program")
 {
     addAndMakeVisible (bandDisplay);
     bandDisplay.setBounds (30, 128, 590, 156);
@@ -100,7 +100,8 @@ FacePanel::FacePanel (ZR4Processor& p)
             auto& toggle = *switches.emplace_back (
                 std::make_unique<ToggleSwitch> (processor.apvts, id::band (solo ? "solo" : "mute", n)));
             addAndMakeVisible (toggle);
-            toggle.setBounds (lampX + 22, 688, 30, 44);
+            // Taller than the nut needs, so the lever is drawn whole in both positions.
+            toggle.setBounds (lampX + 22, 684, 30, 52);
 
             // Added after its switch, so the lamp lies on top where the two overlap.
             auto& lamps = solo ? soloLamps : muteLamps;
@@ -154,7 +155,9 @@ FacePanel::FacePanel (ZR4Processor& p)
         if (i < 0 || i == processor.getCurrentProgram())
             return;
 
+        history.programWillChange();
         processor.setCurrentProgram (i);
+        history.programChanged();
         processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     };
 
@@ -176,6 +179,8 @@ FacePanel::FacePanel (ZR4Processor& p)
     addAndMakeVisible (nextButton);
     nextButton.setBounds (864, 56, 34, 34);
 
+    describeForUsers();
+
     setSize (faceWidth, faceHeight);
 
     // Last: the background engraves the captions of every control at its final place.
@@ -185,6 +190,68 @@ FacePanel::FacePanel (ZR4Processor& p)
 }
 
 FacePanel::~FacePanel() = default;
+
+void FacePanel::describeForUsers()
+{
+    programBox.setTooltip ("Factory program");
+    programBox.setTitle ("Program");
+    prevButton.setTitle ("Previous program");
+    nextButton.setTitle ("Next program");
+    inputMeter.setTitle ("Input level");
+    outputMeter.setTitle ("Output level");
+    clipLamp.setTitle ("Clip lamp");
+    powerLamp.setTitle ("Power lamp");
+    programNixie.setTitle ("Program number");
+
+    // Tab walks the face as it reads: the program row, the band display, the edge and gain
+    // knobs, each band's column from the top, then the master mix.
+    std::vector<juce::Component*> order { &prevButton, &programBox, &nextButton, &bandDisplay };
+    for (size_t k = 0; k < 7; ++k)
+        order.push_back (knobs[k].get());
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        for (size_t k = 0; k < 4; ++k)
+            order.push_back (knobs[7 + 4 * band + k].get());
+        order.push_back (switches[2 * band].get());
+        order.push_back (switches[2 * band + 1].get());
+    }
+    order.push_back (knobs.back().get());
+
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->setExplicitFocusOrder ((int) i + 1);
+}
+
+juce::String FacePanel::tooltipAt (juce::Point<int> p) const
+{
+    // The meters, lamps and nixie let clicks through to the face, so the face answers for them.
+    if (inputMeter.getBounds().contains (p))
+        return "Input level";
+    if (outputMeter.getBounds().contains (p))
+        return "Output level";
+    if (clipLamp.getBounds().contains (p))
+        return "Clip: output reached 0 dBFS";
+    if (powerLamp.getBounds().contains (p))
+        return "Power";
+    if (programNixie.getBounds().contains (p))
+        return "Program number";
+    for (size_t i = 0; i < soloLamps.size(); ++i)
+    {
+        if (soloLamps[i]->getBounds().contains (p))
+            return "Band " + juce::String ((int) i + 1) + " soloed";
+        if (muteLamps[i]->getBounds().contains (p))
+            return "Band " + juce::String ((int) i + 1) + " muted";
+    }
+    return {};
+}
+
+juce::String FacePanel::getTooltip()
+{
+    // Where the pointer the tooltip window follows last was.
+    const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    return tooltipAt (getLocalPoint (nullptr, screen).toInt());
+}
+
+bool FacePanel::keyPressed (const juce::KeyPress& key) { return history.handleKey (key); }
 
 void FacePanel::paint (juce::Graphics& g)
 {
@@ -302,7 +369,8 @@ namespace
     void print (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
                 juce::Colour colour, juce::Justification just, float wear, bool shadow)
     {
-        tex::wornText (g, text, area, font, colour, just, wear, shadow);
+        // A substitute typeface that runs wider than the designed one is squeezed, never cut.
+    tex::wornText (g, text, area, ui::fittedToWidth (font, text, area.getWidth()), colour, just, wear, shadow);
     }
 
     void print (juce::Graphics& g, const Lettering& l, juce::String text = {})
@@ -334,7 +402,7 @@ namespace
                    Just::centre, 0.3f, false },
         /*  8 */ { "PROGRAM", { 452, 20.8f, 446, 16.4f }, 14.16f, true, false, brightSilk, Just::left, 0.12f, true },
         /*  9 */ { "POWER", { 994, 80.2f, 100, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
-        /* 10 */ { "No. 004172", { 900, 104, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
+        /* 10 */ { "No. 004172", { 900, 99, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
         /* 11 */ { "BAND SPLIT  -  DRAG THE EDGES", { 36, 104.8f, 560, 16.4f }, 14.16f, true, false, brightSilk, Just::left,
                    0.12f, true },
         /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, 0xFFD75D47, Just::centre, 0.12f, true },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalogLookAndFeel.h"
+#include "EditorHistory.h"
 #include "PluginProcessor.h"
 #include "Widgets.h"
 
@@ -25,7 +26,7 @@ void needleStep (float& needle, float& velocity, float level, float dt) noexcept
 //==============================================================================
 // The device face, 1120 x 760 units: every control and display at its place,
 // bound to the processor, over a background rendered once per processor.
-class FacePanel : public juce::Component
+class FacePanel : public juce::Component, public juce::TooltipClient
 {
 public:
     // One engraved label beside a solo or mute switch.
@@ -47,6 +48,13 @@ public:
 
     // Everything on the face that never changes, at two pixels per unit.
     juce::Image renderBackground() const;
+
+    // The tip for a point of the face (face units) where no control of its own answers: the
+    // meters, lamps and the program number. Empty elsewhere.
+    juce::String tooltipAt (juce::Point<int> p) const;
+    juce::String getTooltip() override;
+    // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y from any control on the face.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Public so the tools, benches and tests can drive and inspect the face.
     ZR4Processor& processor;
@@ -70,8 +78,13 @@ public:
     // Solo and mute values, looked up once: the tick reads them thirty times a second.
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
+    // Undo and redo of the user's changes made on this face.
+    EditorHistory history { processor };
 
 private:
+    // Titles for screen readers, tips, and the order in which Tab visits the controls.
+    void describeForUsers();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };
 

@@ -1,9 +1,92 @@
 #include "Widgets.h"
 
+#include "ValueEntry.h"
+
 namespace zr
 {
 //==============================================================================
 // Knob
+
+void KnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    // Ctrl-click or the menu button types a value instead of dragging.
+    if (e.mods.isPopupMenu() || e.mods.isCtrlDown() || e.mods.isCommandDown())
+    {
+        dragging = false;
+        if (isEnabled() && onTextEntryRequest != nullptr)
+            onTextEntryRequest();
+        return;
+    }
+
+    // An Alt-click returns to the default in the base class and starts no drag.
+    dragging = isEnabled() && e.mods.withoutMouseButtons() != juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    juce::Slider::mouseDown (e);
+    dragProportion = valueToProportionOfLength (getValue());
+    lastDragPosition = e.position;
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    // Right and up both turn the knob clockwise.
+    const auto travel = (double) ((e.position.x - lastDragPosition.x) + (lastDragPosition.y - e.position.y));
+    lastDragPosition = e.position;
+    const auto pixels = getMouseDragSensitivity() / (e.mods.isShiftDown() ? fineFactor : 1.0);
+    dragProportion = juce::jlimit (0.0, 1.0, dragProportion + travel / pixels);
+    setValue (snapValue (proportionOfLengthToValue (dragProportion), absoluteDrag), juce::sendNotificationSync);
+}
+
+void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! e.mods.isShiftDown())
+        return juce::Slider::mouseWheelMove (e, wheel);
+
+    auto fine = wheel;
+    fine.deltaX *= (float) fineFactor;
+    fine.deltaY *= (float) fineFactor;
+    juce::Slider::mouseWheelMove (e, fine);
+}
+
+void KnobSlider::nudge (double proportion)
+{
+    const auto from = getValue();
+    auto to = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (from) + proportion));
+    const auto step = getInterval();
+    if (step > 0.0 && std::abs (to - from) < step)
+        to = from + (proportion < 0.0 ? -step : step);
+    to = juce::jlimit (getMinimum(), getMaximum(), snapValue (to, notDragging));
+
+    if (! juce::exactlyEqual (to, from))
+    {
+        ScopedDragNotification gesture (*this);
+        setValue (to, juce::sendNotificationSync);
+    }
+}
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+    // One hundredth of the travel per arrow, a tenth per page; Shift divides both by ten.
+    const double fine = mods.isShiftDown() ? fineFactor : 1.0;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        nudge (0.01 * fine);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        nudge (-0.01 * fine);
+    else if (code == juce::KeyPress::pageUpKey)
+        nudge (0.1 * fine);
+    else if (code == juce::KeyPress::pageDownKey)
+        nudge (-0.1 * fine);
+    else if (code == juce::KeyPress::returnKey && onTextEntryRequest != nullptr)
+        onTextEntryRequest();
+    else
+        return false; // Tab and the rest go to the face
+
+    return true;
+}
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String caption,
             const juce::String& style)
@@ -26,23 +109,36 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramID, slider);
     slider.setDoubleClickReturnValue (true, param->convertFrom0to1 (param->getDefaultValue()));
+    // Typed values (also from accessibility tools) read in the units the face shows.
+    slider.valueFromTextFunction = [this] (const juce::String& text) {
+        return (double) parseValueText (*param, text).value_or ((float) slider.getValue());
+    };
 
     // The read-out follows the pointer over the slider as well as over the strip.
     slider.addMouseListener (this, false);
     slider.onValueChange = [this] { repaint(); };
     slider.onDragEnd = [this] { repaint(); };
+    slider.onTextEntryRequest = [this] { showTextEntry(); };
 
-    setTooltip (param->getName (64) + "  (double-click to reset)");
+    // The same tip over the dial and over the caption strip; screen readers get the name.
+    const auto name = param->getName (64);
+    setTooltip (name + "  (double-click to reset)");
+    slider.setTooltip (getTooltip());
+    slider.setTitle (name);
+    slider.setWantsKeyboardFocus (true);
 }
 
 Knob::~Knob() = default;
 
 void Knob::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void Knob::mouseExit (const juce::MouseEvent&) { repaint(); }
+void Knob::focusOfChildComponentChanged (FocusChangeType) { repaint(); }
 
 void Knob::resized()
 {
     slider.setBounds (0, 0, getWidth(), std::max (getHeight(), stripHeight) - stripHeight);
+    if (entry != nullptr)
+        entry->setBounds (readoutBox ((float) getWidth(), (float) getHeight()).getSmallestIntegerContainer());
 }
 
 juce::Rectangle<float> Knob::readoutBox (float w, float h)
@@ -54,6 +150,8 @@ juce::Rectangle<float> Knob::readoutBox (float w, float h)
 
 void Knob::paint (juce::Graphics& g)
 {
+    if (slider.hasKeyboardFocus (false))
+        paintFocusMark (g);
     if (slider.isMouseOverOrDragging())
         paintReadout (g);
 }
@@ -70,6 +168,75 @@ void Knob::paintReadout (juce::Graphics& g)
     g.drawText (param->getCurrentValueAsText(), box, juce::Justification::centred, false);
 }
 
+void Knob::paintFocusMark (juce::Graphics& g)
+{
+    // A short amber rule under the caption, with a faint glow, like a lit index line.
+    const auto box = readoutBox ((float) getWidth(), (float) getHeight());
+    const juce::Line<float> rule { box.getX() + 6.0f, box.getBottom() + 2.0f, box.getRight() - 6.0f, box.getBottom() + 2.0f };
+    g.setColour (ui::amber.withAlpha ((juce::uint8) 0x38));
+    g.drawLine (rule, 4.0f);
+    g.setColour (ui::amber.withAlpha ((juce::uint8) 0xD9));
+    g.drawLine (rule, 1.5f);
+}
+
+void Knob::showTextEntry()
+{
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<juce::TextEditor> ("value entry");
+        entry->setJustification (juce::Justification::centred);
+        entry->setFont (ui::mono (12.5f, true));
+        entry->setIndents (2, 1);
+        entry->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0C0B09));
+        entry->setColour (juce::TextEditor::textColourId, ui::amber);
+        entry->setColour (juce::TextEditor::highlightColourId, ui::amber.withAlpha ((juce::uint8) 0x59));
+        entry->setColour (juce::TextEditor::highlightedTextColourId, ui::silk);
+        entry->setColour (juce::TextEditor::outlineColourId, ui::amber.withAlpha ((juce::uint8) 0x80));
+        entry->setColour (juce::TextEditor::focusedOutlineColourId, ui::amber);
+        entry->setColour (juce::CaretComponent::caretColourId, ui::amber);
+        entry->setTitle (param->getName (64));
+        entry->onReturnKey = [this] {
+            const auto text = entry->getText();
+            closeTextEntry();
+            applyText (text);
+        };
+        entry->onEscapeKey = [this] { closeTextEntry(); };
+        entry->onFocusLost = [this] { closeTextEntry(); };
+        addChildComponent (*entry);
+    }
+
+    entry->setBounds (readoutBox ((float) getWidth(), (float) getHeight()).getSmallestIntegerContainer());
+    entry->setText (param->getCurrentValueAsText(), false);
+    entry->selectAll();
+    entry->setVisible (true);
+    entry->toFront (false);
+    if (isShowing())
+        entry->grabKeyboardFocus();
+}
+
+void Knob::closeTextEntry()
+{
+    if (entry == nullptr || ! entry->isVisible())
+        return;
+    const bool hadFocus = entry->hasKeyboardFocus (false);
+    entry->setVisible (false);
+    if (hadFocus && slider.isShowing())
+        slider.grabKeyboardFocus();
+    repaint();
+}
+
+bool Knob::applyText (const juce::String& text)
+{
+    const auto value = parseValueText (*param, text);
+    if (! value.has_value())
+        return false;
+
+    // One host gesture, as if the knob had been turned there.
+    juce::Slider::ScopedDragNotification gesture (slider);
+    slider.setValue (*value, juce::sendNotificationSync);
+    return true;
+}
+
 //==============================================================================
 // ToggleSwitch
 
@@ -79,7 +246,20 @@ ToggleSwitch::ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juc
     setClickingTogglesState (true);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramID, *this);
     if (auto* p = state.getParameter (paramID))
+    {
         setTooltip (p->getName (64));
+        setTitle (p->getName (64)); // screen readers say the name, not the ID
+    }
+}
+
+float ToggleSwitch::unitFor (float w, float h) noexcept
+{
+    // The tip reaches 1.88 R from the centre (1.6 R to its middle, 0.28 R its half height) plus
+    // its outline; the lever's shadow falls to 1.6 R + 3 below it when off. Both keep a pixel
+    // clear of the edge.
+    const float fitTip = (0.5f * h - 1.5f) / 1.88f;
+    const float fitShadow = (0.5f * h - 4.5f) / 1.6f;
+    return std::max (0.0f, std::min ({ 0.5f * std::min (0.6f * h, w), fitTip, fitShadow }));
 }
 
 ToggleSwitch::~ToggleSwitch() = default;
@@ -88,7 +268,7 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float cx = w / 2.0f, cy = h / 2.0f;
-    const float R = 0.5f * std::min (0.6f * h, w);
+    const float R = unitFor (w, h);
     const bool up = getToggleState();
     const float tipY = up ? cy - 1.6f * R : cy + 1.6f * R;
 
@@ -133,6 +313,13 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
         g.fillEllipse (3.0f, 3.0f, std::max (w - 6.0f, 0.0f), std::max (h - 6.0f, 0.0f));
+    }
+
+    // Keyboard focus: a thin amber ring round the nut.
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (ui::amber.withAlpha ((juce::uint8) 0xB3));
+        g.drawEllipse (cx - 0.95f * R, cy - 0.95f * R, 1.9f * R, 1.9f * R, 1.2f);
     }
 }
 
@@ -271,6 +458,9 @@ namespace
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
     : state (s)
 {
+    setWantsKeyboardFocus (true);
+    setTitle ("Band split");
+    setTooltip ("Band edges: drag, or turn the wheel (Shift for fine); double-click resets");
     for (size_t e = 0; e < edgeValues.size(); ++e)
         edgeValues[e] = state.getRawParameterValue (id::edges[e]);
     inputValue = state.getRawParameterValue (id::input);
@@ -378,13 +568,7 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const auto i = dragEdge;
-    auto f = frequencyAt ((float) e.x);
-
-    // Lower neighbour first, upper last: when the neighbours crowd in, the upper one wins.
-    if (i > 0)
-        f = juce::jmax (f, neighbourGap * edgeValue (i - 1));
-    if (i < 4)
-        f = juce::jmin (f, edgeValue (i + 1) / neighbourGap);
+    const auto f = limitToNeighbours (i, frequencyAt ((float) e.x));
 
     if (auto* parameter = state.getParameter (id::edges[(size_t) i]))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (f));
@@ -395,6 +579,92 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
 void BandDisplay::mouseUp (const juce::MouseEvent&)
 {
     endGesture();
+}
+
+float BandDisplay::limitToNeighbours (int i, float f) const noexcept
+{
+    if (i > 0)
+        f = juce::jmax (f, neighbourGap * edgeValue (i - 1));
+    if (i < 4)
+        f = juce::jmin (f, edgeValue (i + 1) / neighbourGap);
+    return f;
+}
+
+void BandDisplay::setEdge (int i, float hz)
+{
+    auto* parameter = state.getParameter (id::edges[(size_t) i]);
+    if (parameter == nullptr)
+        return;
+
+    const auto value = parameter->convertTo0to1 (limitToNeighbours (i, hz));
+    // A double-click arrives while the press of its second click holds the edge's gesture open.
+    const bool ownGesture = dragEdge != i;
+    if (ownGesture)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (value);
+    if (ownGesture)
+        parameter->endChangeGesture();
+    repaint();
+}
+
+void BandDisplay::nudgeEdge (int i, float axisFraction)
+{
+    const auto t = std::log (edgeValue (i) / 20.0f) / axisDecades + axisFraction;
+    setEdge (i, 20.0f * std::pow (1100.0f, juce::jlimit (0.0f, 1.0f, t)));
+}
+
+void BandDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto edge = hoverEdge >= 0 ? hoverEdge : edgeAt ((float) e.x);
+    if (edge < 0 || dragEdge >= 0)
+        return;
+
+    // About a seventieth of the axis per notch; Shift a tenth of that.
+    const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                      * (wheel.isReversed ? -1.0f : 1.0f);
+    nudgeEdge (edge, amount * 0.075f * (e.mods.isShiftDown() ? 0.1f : 1.0f));
+}
+
+void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto edge = edgeAt ((float) e.x);
+    if (edge < 0)
+        return;
+    if (auto* parameter = state.getParameter (id::edges[(size_t) edge]))
+        setEdge (edge, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+}
+
+bool BandDisplay::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto step = key.getModifiers().isShiftDown() ? 0.001f : 0.01f;
+
+    if (code == juce::KeyPress::leftKey)
+        nudgeEdge (focusEdge, -step);
+    else if (code == juce::KeyPress::rightKey)
+        nudgeEdge (focusEdge, step);
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        focusEdge = juce::jlimit (0, 4, focusEdge + (code == juce::KeyPress::upKey ? 1 : -1));
+        hoverEdge = focusEdge;
+        repaint();
+    }
+    else
+        return false;
+
+    return true;
+}
+
+void BandDisplay::focusGained (FocusChangeType)
+{
+    hoverEdge = focusEdge;
+    repaint();
+}
+
+void BandDisplay::focusLost (FocusChangeType)
+{
+    hoverEdge = -1;
+    repaint();
 }
 
 void BandDisplay::paint (juce::Graphics& g)
@@ -623,6 +893,22 @@ juce::Point<float> VUMeter::pivot() const noexcept
 
 float VUMeter::scaleRadius() const noexcept { return 0.96f * dialWindow().getHeight(); }
 
+juce::Rectangle<float> VUMeter::numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
+                                            float room) const
+{
+    // The end numerals would run under the window frame: they move inwards just enough to
+    // stay whole, clear of the frame's inner edge.
+    const auto dial = dialWindow();
+    const auto inner = dial.reduced (2.5f, 0.0f);
+    const auto width = juce::jmax (0.0f, juce::jmin (juce::GlyphArrangement::getStringWidth (font, text), room,
+                                                     inner.getWidth()));
+    const auto half = 0.5f * width;
+    if (inner.getWidth() > 2.0f * half)
+        centre.x = juce::jlimit (inner.getX() + half, inner.getRight() - half, centre.x);
+    // A unit of slack each side, so the text never counts as too big for its box.
+    return juce::Rectangle<float> (width + 2.0f, 13.0f).withCentre (centre);
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
     using juce::Colour;
@@ -679,15 +965,30 @@ void VUMeter::paint (juce::Graphics& g)
         g.setColour (ui::redPaint);
         g.strokePath (redZone, juce::PathStrokeType (5.0f));
 
-        g.setFont (ui::font (0.13f * H, true));
-        for (int level : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+        const auto numeralFont = ui::font (0.13f * H, true);
+        constexpr int levels[] { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 };
+        constexpr int numLevels = (int) std::size (levels);
+        std::array<juce::Point<float>, numLevels> places;
+        for (int i = 0; i < numLevels; ++i)
+            places[(size_t) i] = onRay (p, R + 0.19f * H, angleOf (positionOf ((float) levels[i])));
+
+        for (int i = 0; i < numLevels; ++i)
         {
+            const auto level = levels[i];
             const auto theta = angleOf (positionOf ((float) level));
             g.setColour (level > 0 ? ui::redPaint : ui::ink);
             g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) }, 1.3f);
             const auto text = level > 0 ? "+" + juce::String (level) : juce::String (level);
-            g.drawText (text, juce::Rectangle<float> (26.0f, 13.0f).withCentre (onRay (p, R + 0.19f * H, theta)),
-                        juce::Justification::centred, true);
+
+            // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
+            auto room = 26.0f;
+            for (const int n : { i - 1, i + 1 })
+                if (n >= 0 && n < numLevels)
+                    room = juce::jmin (room, places[(size_t) i].getDistanceFrom (places[(size_t) n]) - 1.5f);
+
+            const auto box = numeralBox (text, places[(size_t) i], numeralFont, room);
+            g.setFont (ui::fittedToWidth (numeralFont, text, box.getWidth() - 2.0f));
+            g.drawText (text, box, juce::Justification::centred, true);
         }
 
         // Every half decibel above -7, every whole one below.

@@ -14,6 +14,33 @@ namespace zr
 //==============================================================================
 // Knob
 
+// The knob's slider: drags move the value by the pointer's travel since the last event,
+// so holding Shift (a tenth of the speed) can start or stop in the middle of a drag without a
+// jump; Shift also slows the wheel. Arrow and Page keys step a focused knob, each step one
+// host gesture. Ctrl-click, a right click or Return asks the knob for a typed value.
+class KnobSlider : public juce::Slider
+{
+public:
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // Moves the value by a fraction of its travel as one host gesture; a stepped value moves
+    // by at least one step.
+    void nudge (double proportion);
+
+    // Speed of fine adjustment relative to normal.
+    static constexpr double fineFactor = 0.1;
+
+    std::function<void()> onTextEntryRequest;
+
+private:
+    bool dragging = false;
+    double dragProportion = 0.0; // unsnapped, so slow drags still move stepped values
+    juce::Point<float> lastDragPosition;
+};
+
 // A rotary control bound to one parameter, with a value read-out in the bottom strip
 // while the pointer is over it or it is being dragged. The look-and-feel draws the body
 // from the style word stored in the slider property "knob".
@@ -28,6 +55,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     // Height of the bottom strip that carries the caption or the read-out.
     static constexpr int stripHeight = 26;
@@ -37,15 +65,27 @@ public:
     // Draws the read-out box with the parameter's value text; `paint` calls it while the
     // pointer is over the knob or it is being dragged.
     void paintReadout (juce::Graphics&);
+    // The amber mark under the caption while the knob has the keyboard focus.
+    void paintFocusMark (juce::Graphics&);
 
-    juce::Slider slider;
+    // A small text field over the read-out box, holding the current value text selected.
+    void showTextEntry();
+    bool isShowingTextEntry() const noexcept { return entry != nullptr && entry->isVisible(); }
+    // Applies typed text as one host gesture; text that does not read as a value of the
+    // parameter changes nothing and gives false.
+    bool applyText (const juce::String& text);
+
+    KnobSlider slider;
     // Printed under the knob by the face background, not by the knob.
     juce::String captionEn;
     juce::RangedAudioParameter* param = nullptr;
+    std::unique_ptr<juce::TextEditor> entry; // made on first use
     // Declared last: the binding goes before the slider does.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
 private:
+    void closeTextEntry();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
 
@@ -60,6 +100,10 @@ public:
     ~ToggleSwitch() override;
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // The unit of the drawing for a switch of the given size: the largest that keeps the lever,
+    // its tip and its shadow inside the bounds in both positions.
+    static float unitFor (float width, float height) noexcept;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
@@ -120,7 +164,7 @@ private:
 // The phosphor screen that shows the four-band split on a logarithmic 20 Hz - 22 kHz axis
 // and lets the five band edges be dragged. It keeps no copy of any parameter: every paint
 // and every mouse event reads the current raw values from the tree.
-class BandDisplay : public juce::Component
+class BandDisplay : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit BandDisplay (juce::AudioProcessorValueTreeState& state);
@@ -132,6 +176,24 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+
+    // The wheel moves the hovered edge (Shift for fine), a double-click puts an edge back to
+    // its default; Left / Right move the focused edge, Up / Down choose it. Each change is one
+    // host gesture.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+
+    // Moves an edge along the axis by a fraction of its length, kept clear of its neighbours.
+    void nudgeEdge (int edge, float axisFraction);
+    // Sets an edge, kept clear of its neighbours; one gesture of its own unless a drag of the
+    // same edge holds one open.
+    void setEdge (int edge, float hz);
+
+    // The edge the keyboard moves; lit while the display has the focus.
+    int focusEdge = 2;
 
     // The edge whose line is nearest to x when nearer than 9 pixels (ties go to the lower
     // edge), else -1.
@@ -165,6 +227,8 @@ private:
 
     static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
     float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
+    // Lower neighbour first, upper last: when the neighbours crowd in, the upper one wins.
+    float limitToNeighbours (int edge, float hz) const noexcept;
     void endGesture();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
@@ -192,6 +256,10 @@ public:
     juce::Rectangle<float> dialWindow() const noexcept;
     juce::Point<float> pivot() const noexcept;
     float scaleRadius() const noexcept;
+    // Where a scale numeral is printed: centred on its place on the scale, no wider than the
+    // text, `room` or the window, and kept inside the window.
+    juce::Rectangle<float> numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
+                                       float room) const;
 
     float needle = 0.0f;
     float velocity = 0.0f;

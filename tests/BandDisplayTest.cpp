@@ -504,3 +504,124 @@ TEST (BandDisplay, HoveredAndDraggedEdgesAreLitAmberWithAReadOut)
     rig.release (x2);
     EXPECT_FALSE (isAmber (rig.render().getPixelAt (column, 60)));
 }
+
+namespace
+{
+// A rendered display whose host events are logged from the start.
+struct LoggedRig : Rig
+{
+    HostLog log;
+    LoggedRig()
+    {
+        render();
+        processor.addListener (&log);
+    }
+    ~LoggedRig() { processor.removeListener (&log); }
+};
+
+// Where an edge sits on the face display's axis, as a fraction of its length.
+double axisT (double hz) { return std::log (hz / 20.0) / std::log (1100.0); }
+
+juce::MouseEvent wheelEvent (juce::Component& c, int x, juce::ModifierKeys mods)
+{
+    const juce::Point<float> pos { (float) x, 80.0f };
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, juce::Time(), pos, juce::Time(), 1, false);
+}
+} // namespace
+
+TEST (BandDisplay, WheelMovesTheHoveredEdgeShiftForFineOneGestureEach)
+{
+    LoggedRig rig;
+    auto& log = rig.log;
+    const auto xover2 = std::to_string (rig.parameterIndex (zr::id::xover2));
+    const auto x2 = (int) std::lround (faceX (742.0));
+    rig.display->mouseMove (mouseAt (*rig.display, x2));
+
+    juce::MouseWheelDetails notch {};
+    notch.deltaY = 0.2f;
+    rig.display->mouseWheelMove (wheelEvent (*rig.display, x2, {}), notch);
+    const auto coarse = axisT (rig.raw (zr::id::xover2)) - axisT (742.0);
+    EXPECT_NEAR (coarse, 0.2 * 0.075, 1e-3); // up a little over a hundredth of the axis
+    EXPECT_EQ (log.events, (std::vector<std::string> { "begin " + xover2, "value " + xover2, "end " + xover2 }));
+
+    const auto before = rig.raw (zr::id::xover2);
+    notch.deltaY = -0.2f;
+    rig.display->mouseWheelMove (wheelEvent (*rig.display, x2, juce::ModifierKeys::shiftModifier), notch);
+    EXPECT_NEAR (axisT (rig.raw (zr::id::xover2)) - axisT (before), -0.1 * coarse, 1e-4);
+    EXPECT_EQ (log.count ("begin"), 2);
+    EXPECT_EQ (log.count ("end"), 2);
+
+    // Turning hard stops at the neighbour, as a drag does; away from every edge nothing moves.
+    notch.deltaY = 50.0f;
+    rig.display->mouseWheelMove (wheelEvent (*rig.display, x2, {}), notch);
+    EXPECT_NEAR (rig.raw (zr::id::xover2), 4046.0f / 1.06f, 0.5f);
+    log.events.clear();
+    rig.display->mouseExit (mouseAt (*rig.display, 0));
+    rig.display->mouseWheelMove (wheelEvent (*rig.display, (int) std::lround (faceX (2000.0)), {}), notch);
+    EXPECT_TRUE (log.events.empty());
+
+}
+
+TEST (BandDisplay, DoubleClickPutsAnEdgeBackToItsDefault)
+{
+    LoggedRig rig;
+    auto& log = rig.log;
+    rig.set (zr::id::xover3, 9000.0f);
+    rig.set (zr::id::lowCut, 300.0f);
+    log.events.clear();
+    const auto xover3 = std::to_string (rig.parameterIndex (zr::id::xover3));
+
+    // As the toolkit delivers it: press, release, press, double-click, release. One gesture per
+    // press; the reset lands inside the second.
+    const auto x = (int) std::lround (faceX (9000.0));
+    rig.press (x);
+    rig.release (x);
+    rig.press (x);
+    rig.display->mouseDoubleClick (mouseAt (*rig.display, x));
+    rig.release (x);
+    EXPECT_NEAR (rig.raw (zr::id::xover3), 4046.0f, 0.5f);
+    EXPECT_EQ (log.count ("begin"), 2);
+    EXPECT_EQ (log.count ("end"), 2);
+    EXPECT_EQ (log.events.back(), "end " + xover3);
+
+    // Alone, it is a gesture of its own.
+    log.events.clear();
+    rig.display->mouseDoubleClick (mouseAt (*rig.display, (int) std::lround (faceX (300.0))));
+    EXPECT_NEAR (rig.raw (zr::id::lowCut), 25.0f, 0.01f);
+    EXPECT_EQ (log.count ("begin"), 1);
+    EXPECT_EQ (log.count ("end"), 1);
+
+}
+
+TEST (BandDisplay, KeysChooseAndMoveTheFocusedEdge)
+{
+    LoggedRig rig;
+    auto& log = rig.log;
+    using K = juce::KeyPress;
+
+    EXPECT_TRUE (rig.display->getWantsKeyboardFocus());
+    rig.display->focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_EQ (rig.display->hoverEdge, rig.display->focusEdge); // lit, with its read-out
+
+    // Up picks the next edge to the right; Right moves it up by a hundredth of the axis.
+    rig.display->focusEdge = 2;
+    EXPECT_TRUE (rig.display->keyPressed (K (K::upKey)));
+    EXPECT_EQ (rig.display->focusEdge, 3);
+    EXPECT_EQ (rig.display->hoverEdge, 3);
+    EXPECT_TRUE (rig.display->keyPressed (K (K::rightKey)));
+    EXPECT_NEAR (axisT (rig.raw (zr::id::xover3)) - axisT (4046.0), 0.01, 1e-4);
+    EXPECT_TRUE (rig.display->keyPressed (K (K::leftKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR (axisT (rig.raw (zr::id::xover3)) - axisT (4046.0), 0.009, 1e-4);
+    EXPECT_EQ (log.count ("begin"), 2);
+    EXPECT_EQ (log.count ("end"), 2);
+
+    // Down stops at the low cut; Tab is the face's.
+    for (int i = 0; i < 6; ++i)
+        rig.display->keyPressed (K (K::downKey));
+    EXPECT_EQ (rig.display->focusEdge, 0);
+    EXPECT_FALSE (rig.display->keyPressed (K (K::tabKey)));
+
+    rig.display->focusLost (juce::Component::focusChangedByTabKey);
+    EXPECT_EQ (rig.display->hoverEdge, -1);
+}

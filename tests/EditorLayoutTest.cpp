@@ -109,7 +109,8 @@ namespace
 
                 auto& toggle = *face().switches[i];
                 EXPECT_EQ (toggle.getName(), id);
-                EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (lampX + 22, 688, 30, 44));
+                // Centred where the design puts it, tall enough for the whole lever.
+                EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (lampX + 22, 684, 30, 52));
 
                 const auto& lamp = solo ? *face().soloLamps[(size_t) b] : *face().muteLamps[(size_t) b];
                 EXPECT_EQ (lamp.getBounds(), juce::Rectangle<int> (lampX, 698, 24, 24));

@@ -147,6 +147,29 @@ TEST (Palette, ColoursAndFonts)
     EXPECT_FALSE (m.isUnderlined());
 }
 
+TEST (Palette, TextTooWideIsSqueezedSidewaysOnlyThen)
+{
+    // A substitute typeface (here one that does not exist, so the platform picks one) and the
+    // designed one: text that fits keeps its font; text that does not is narrowed to the width,
+    // keeping its height.
+    for (const auto& font : { juce::Font (juce::FontOptions ("No Such Family", 15.0f, juce::Font::bold)),
+                              zr::ui::font (15.34f, true) })
+    {
+        const juce::String text ("HIGH CUT");
+        const auto natural = juce::GlyphArrangement::getStringWidth (font, text);
+        ASSERT_GT (natural, 10.0f);
+
+        EXPECT_EQ (zr::ui::fittedToWidth (font, text, natural + 1.0f), font);
+        for (const float share : { 0.9f, 0.6f })
+        {
+            const auto fitted = zr::ui::fittedToWidth (font, text, share * natural);
+            EXPECT_NEAR (juce::GlyphArrangement::getStringWidth (fitted, text), share * natural, 0.02f * natural);
+            EXPECT_FLOAT_EQ (fitted.getHeight(), font.getHeight());
+            EXPECT_EQ (fitted.getTypefaceName(), font.getTypefaceName());
+        }
+    }
+}
+
 TEST (Palette, SharedNoiseAndSeeds)
 {
     // Reference values worked out by hand from the 32-bit wrap-around arithmetic.

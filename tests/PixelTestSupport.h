@@ -35,6 +35,67 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return a.getFormat() == b.getFormat() && differingPixels (a, b) == 0;
 }
 
+// How strongly an image shows a text at a place: the text is drawn on its own into a mask,
+// and the score is the mean of `value` over the mask's ink minus its mean over the rest of the
+// area. The area is in the image's own units before `scale` (an image rendered at twice the
+// size has scale 2). A blank area scores near 0; the right text scores higher than others.
+template <typename PixelValue>
+double textScore (const juce::Image& image, float scale, const juce::String& text, juce::Rectangle<float> area,
+                  const juce::Font& font, juce::Justification justification, PixelValue value)
+{
+    const auto pixels = (area * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (pixels.isEmpty())
+        return 0.0;
+
+    juce::Image mask (juce::Image::SingleChannel, pixels.getWidth(), pixels.getHeight(), true);
+    {
+        juce::Graphics g (mask);
+        g.addTransform (juce::AffineTransform::scale (scale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (text, area, justification, false);
+    }
+
+    double inkSum = 0.0, restSum = 0.0;
+    int ink = 0, rest = 0;
+    for (int y = 0; y < pixels.getHeight(); ++y)
+        for (int x = 0; x < pixels.getWidth(); ++x)
+        {
+            const auto coverage = mask.getPixelAt (x, y).getAlpha();
+            const double v = value (image.getPixelAt (pixels.getX() + x, pixels.getY() + y));
+            if (coverage > 160)
+            {
+                inkSum += v;
+                ++ink;
+            }
+            else if (coverage == 0)
+            {
+                restSum += v;
+                ++rest;
+            }
+        }
+    return ink == 0 || rest == 0 ? 0.0 : inkSum / ink - restSum / rest;
+}
+
+inline double luminance (juce::Colour c) { return 0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue(); }
+
+// Which of the candidate texts the image shows best at the place.
+template <typename PixelValue>
+juce::String bestReading (const juce::Image& image, float scale, const juce::StringArray& candidates,
+                          juce::Rectangle<float> area, const juce::Font& font, juce::Justification justification,
+                          PixelValue value)
+{
+    juce::String best;
+    double bestScore = -1.0e9;
+    for (const auto& c : candidates)
+        if (const auto s = textScore (image, scale, c, area, font, justification, value); s > bestScore)
+        {
+            bestScore = s;
+            best = c;
+        }
+    return best;
+}
+
 // Counts the repaint requests that reach a component it is attached to.
 struct RepaintCounter : juce::CachedComponentImage
 {

@@ -163,8 +163,9 @@ TEST (Knob, TooltipNamesParameterWithHint)
     for (const auto& c : cases)
     {
         zr::Knob k (p.apvts, c.id, "", "bar");
+        // The same tip over the caption strip (the knob) and over the dial (its slider).
         EXPECT_EQ (k.getTooltip(), c.tip);
-        EXPECT_TRUE (k.slider.getTooltip().isEmpty());
+        EXPECT_EQ (k.slider.getTooltip(), c.tip);
     }
 }
 
@@ -297,4 +298,218 @@ TEST (Knob, DrawsThroughTheLookAndFeelOnly)
     // Without the pointer the strip stays clear for the printed caption.
     EXPECT_EQ (inStrip, 0);
     k.setLookAndFeel (nullptr);
+}
+
+namespace
+{
+juce::MouseEvent pointer (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods, int64_t ms = 0)
+{
+    const auto t = juce::Time (ms);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, t, p, t, 1, false);
+}
+
+const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+
+// Counts the host's gesture pairs and value changes on one parameter.
+struct GestureCount : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0, values = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+};
+} // namespace
+
+TEST (Knob, ShiftDragsAtATenthOfTheSpeedAndNeverJumps)
+{
+    zr::ZR4Processor p;
+    auto& mix = parameter (p, "mix");
+    mix.setValueNotifyingHost (0.0f);
+    zr::Knob k (p.apvts, "mix", "", "big");
+    k.setBounds (0, 0, 100, 126);
+    const juce::Point<float> start { 50.0f, 50.0f };
+
+    // 140 pixels up: half the travel at normal speed, a twentieth with Shift held.
+    k.slider.mouseDown (pointer (k.slider, start, shiftLeft));
+    k.slider.mouseDrag (pointer (k.slider, start.translated (0, -140), shiftLeft));
+    EXPECT_NEAR (mix.getValue(), 0.05f, 0.002f);
+
+    // Letting go of Shift mid-drag carries on from there at normal speed.
+    k.slider.mouseDrag (pointer (k.slider, start.translated (0, -210), leftButton));
+    EXPECT_NEAR (mix.getValue(), 0.05f + 0.25f, 0.003f);
+    // Pressing it again slows down again; right counts like up.
+    k.slider.mouseDrag (pointer (k.slider, start.translated (28, -210), shiftLeft));
+    EXPECT_NEAR (mix.getValue(), 0.31f, 0.003f);
+    k.slider.mouseUp (pointer (k.slider, start.translated (28, -210), shiftLeft));
+
+    // A selector still reaches the next model with slow drags: the travel is not lost to rounding.
+    auto& shape = parameter (p, "shape1");
+    zr::Knob selector (p.apvts, "shape1", "", "selector");
+    selector.setBounds (0, 0, 82, 112);
+    selector.slider.mouseDown (pointer (selector.slider, start, shiftLeft));
+    for (int y = 1; y <= 300; ++y)
+        selector.slider.mouseDrag (pointer (selector.slider, start.translated (0, (float) -y), shiftLeft));
+    selector.slider.mouseUp (pointer (selector.slider, start.translated (0, -300), shiftLeft));
+    // 300 pixels at a tenth of 110 pixels per full travel: 0.27 of it, model 2 of 0..4.
+    EXPECT_EQ (shape.convertFrom0to1 (shape.getValue()), 1.0f);
+}
+
+TEST (Knob, ShiftWheelMovesATenthAsFar)
+{
+    zr::ZR4Processor p;
+    auto& level = parameter (p, "level2");
+    zr::Knob k (p.apvts, "level2", "", "bar");
+    k.setBounds (0, 0, 96, 104);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.2f;
+
+    auto turn = [&] (juce::ModifierKeys mods, int64_t time) {
+        level.setValueNotifyingHost (0.5f);
+        k.slider.mouseWheelMove (pointer (k.slider, { 40, 40 }, mods, time), wheel);
+        return level.getValue() - 0.5f;
+    };
+    const auto normal = turn ({}, 1000);
+    const auto fine = turn (juce::ModifierKeys::shiftModifier, 2000);
+    EXPECT_GT (normal, 0.01f);
+    EXPECT_NEAR (fine / normal, 0.1f, 0.02f);
+}
+
+TEST (Knob, KeysStepAFocusedKnobOneGestureEach)
+{
+    zr::ZR4Processor p;
+    GestureCount host;
+    struct Case
+    {
+        const char* id;
+        float from;
+        int key;
+        juce::ModifierKeys mods;
+        float to; // plain value
+    };
+    using K = juce::KeyPress;
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const Case cases[] {
+        { "drive1", 0.0f, K::upKey, {}, 0.48f },         // a hundredth of 48 dB
+        { "drive1", 0.0f, K::leftKey, {}, -0.48f },
+        { "drive1", 0.0f, K::pageUpKey, {}, 4.8f },      // a tenth
+        { "drive1", 0.0f, K::pageDownKey, shift, -0.48f },
+        { "drive1", 0.0f, K::rightKey, shift, 0.05f },   // 0.048, on the 0.01 grid
+        { "drive1", 24.0f, K::upKey, {}, 24.0f },        // already at the top: nothing
+        { "shape1", 1.0f, K::upKey, {}, 2.0f },          // a model at a time
+        { "shape1", 1.0f, K::downKey, shift, 0.0f },
+        { "bmix1", 50.0f, K::downKey, {}, 49.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto& param = parameter (p, c.id);
+        param.setValueNotifyingHost (param.convertTo0to1 (c.from));
+        zr::Knob k (p.apvts, c.id, "", "bar");
+        p.addListener (&host);
+        host = {};
+        EXPECT_TRUE (k.slider.keyPressed (K (c.key, c.mods, 0)));
+        p.removeListener (&host);
+        EXPECT_NEAR (param.convertFrom0to1 (param.getValue()), c.to, 1e-3f) << c.id << " key " << c.key;
+        const int expectedGestures = juce::exactlyEqual (c.to, c.from) ? 0 : 1;
+        EXPECT_EQ (host.begins, expectedGestures) << c.id;
+        EXPECT_EQ (host.ends, expectedGestures) << c.id;
+    }
+
+    // Tab and letters are left to the face.
+    zr::Knob k (p.apvts, "drive1", "", "big");
+    EXPECT_FALSE (k.slider.keyPressed (K (K::tabKey)));
+    EXPECT_FALSE (k.slider.keyPressed (K ('a')));
+}
+
+TEST (Knob, TypedValuesInTheUnitsShownAreOneGestureBadTextChangesNothing)
+{
+    zr::ZR4Processor p;
+    GestureCount host;
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        bool accepted;
+        float value; // plain value afterwards
+    };
+    const Case cases[] {
+        { "xover2", "1.2 kHz", true, 1200.0f },    { "xover2", "850", true, 850.0f },
+        { "xover2", "850 hz", true, 850.0f },      { "xover2", "2.5k", true, 2500.0f },
+        { "xover2", "99 kHz", true, 8000.0f },     // beyond the range: its end
+        { "lowCut", "Off", true, 20.0f },          { "highCut", "off", true, 22000.0f },
+        { "drive1", "-3.5 dB", true, -3.5f },      { "drive1", "+12", true, 12.0f },
+        { "bmix2", "40 %", true, 40.0f },          { "shape1", "4", true, 3.0f },
+        { "shape1", "transistor", true, 2.0f },    { "shape1", "Fold", true, 4.0f },
+        { "drive1", "loud", false, 0.0f },         { "drive1", "12 Hz", false, 0.0f },
+        { "drive1", "", false, 0.0f },             { "drive1", "1.2.3", false, 0.0f },
+        { "drive1", "3-4", false, 0.0f },          { "xover2", "1.2 MHz", false, 742.0f },
+        { "shape1", "6", false, 0.0f },            { "shape1", "0", false, 0.0f },
+        { "mix", "off", false, 100.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto& param = parameter (p, c.id);
+        param.setValueNotifyingHost (param.getDefaultValue());
+        zr::Knob k (p.apvts, c.id, "", "bar");
+        k.setBounds (0, 0, 96, 104);
+        p.addListener (&host);
+        host = {};
+        EXPECT_EQ (k.applyText (c.text), c.accepted) << c.id << " \"" << c.text << "\"";
+        p.removeListener (&host);
+        EXPECT_NEAR (param.convertFrom0to1 (param.getValue()), c.value, 0.01f) << c.id << " \"" << c.text << "\"";
+        EXPECT_EQ (host.begins, c.accepted ? 1 : 0) << c.text;
+        EXPECT_EQ (host.ends, host.begins) << c.text;
+    }
+}
+
+TEST (Knob, CtrlClickRightClickOrReturnOpenTheFieldEscapeCancelsEnterApplies)
+{
+    zr::ZR4Processor p;
+    auto& drive = parameter (p, "drive3");
+    zr::Knob k (p.apvts, "drive3", "DRIVE", "big");
+    k.setBounds (0, 0, 128, 152);
+    const juce::Point<float> at { 64.0f, 60.0f };
+    EXPECT_FALSE (k.isShowingTextEntry());
+
+    struct Opener
+    {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Opener openers[] {
+        { "ctrl-click", [&] { k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier))); } },
+        { "right click", [&] { k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier))); } },
+        { "Return", [&] { k.slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+    };
+    for (const auto& o : openers)
+    {
+        drive.setValueNotifyingHost (drive.convertTo0to1 (6.0f));
+        o.open();
+        ASSERT_TRUE (k.isShowingTextEntry()) << o.how;
+        // The field sits over the read-out box and starts with the value as the host shows it.
+        EXPECT_EQ (k.entry->getBounds(), zr::Knob::readoutBox (128, 152).getSmallestIntegerContainer());
+        EXPECT_EQ (k.entry->getText(), "+6.0 dB");
+        // Opening the field is not a drag: the value stays.
+        EXPECT_NEAR (drive.convertFrom0to1 (drive.getValue()), 6.0f, 1e-3f) << o.how;
+
+        k.entry->setText ("-9");
+        k.entry->onEscapeKey();
+        EXPECT_FALSE (k.isShowingTextEntry());
+        EXPECT_NEAR (drive.convertFrom0to1 (drive.getValue()), 6.0f, 1e-3f) << o.how;
+    }
+
+    k.slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    k.entry->setText ("-9");
+    k.entry->onReturnKey();
+    EXPECT_FALSE (k.isShowingTextEntry());
+    EXPECT_NEAR (drive.convertFrom0to1 (drive.getValue()), -9.0f, 1e-3f);
+
+    // A plain click still drags, and a double-click still resets.
+    k.slider.mouseDown (pointer (k.slider, at, leftButton));
+    EXPECT_FALSE (k.isShowingTextEntry());
+    k.slider.mouseUp (pointer (k.slider, at, leftButton));
+    k.slider.mouseDoubleClick (pointer (k.slider, at, leftButton));
+    EXPECT_NEAR (drive.getValue(), drive.getDefaultValue(), 1e-5f);
 }

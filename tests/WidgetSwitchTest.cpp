@@ -38,9 +38,9 @@ TEST (ToggleSwitch, LeverUpWhenOnDownWhenOff)
 {
     zr::ZR4Processor p;
     zr::ToggleSwitch s (p.apvts, "solo1");
-    s.setBounds (0, 0, 30, 44); // R = 13.2: tip centres at y = 0.88 (on) and 43.12 (off)
+    s.setBounds (0, 0, 30, 52); // the face's switch: R = 24.5 / 1.88, tip centres at y = 5.15 and 46.85
     struct Case { bool on; int tipRow, bareRow; };
-    const Case cases[] { { true, 1, 42 }, { false, 42, 1 } };
+    const Case cases[] { { true, 5, 46 }, { false, 46, 5 } };
     for (const auto& c : cases)
     {
         s.setToggleState (c.on, juce::dontSendNotification);
@@ -56,15 +56,44 @@ TEST (ToggleSwitch, LeverUpWhenOnDownWhenOff)
     }
 }
 
+TEST (ToggleSwitch, LeverIsDrawnWholeInsideItsBounds)
+{
+    // The tip and the lever's shadow stay a pixel clear of the top and bottom edges in both
+    // positions, whatever the size; the tip still comes within a few pixels of the edge.
+    zr::ZR4Processor p;
+    zr::ToggleSwitch s (p.apvts, "mute1");
+    struct Size { int w, h; };
+    for (const auto& size : { Size { 30, 52 }, Size { 30, 44 }, Size { 60, 100 }, Size { 100, 44 }, Size { 20, 30 } })
+        for (bool on : { false, true })
+        {
+            s.setBounds (0, 0, size.w, size.h);
+            s.setToggleState (on, juce::dontSendNotification);
+            const auto img = paintSwitch (s, false, false);
+            int top = 0, bottom = 0;
+            for (int x = 0; x < size.w; ++x)
+            {
+                top += img.getPixelAt (x, 0).getAlpha();
+                bottom += img.getPixelAt (x, size.h - 1).getAlpha();
+            }
+            EXPECT_EQ (top, 0) << size.w << "x" << size.h << (on ? " on" : " off");
+            EXPECT_EQ (bottom, 0) << size.w << "x" << size.h << (on ? " on" : " off");
+            const int nearEdge = on ? 3 : size.h - 4;
+            EXPECT_GT (img.getPixelAt (size.w / 2, nearEdge).getAlpha(), 0) << size.w << "x" << size.h << (on ? " on" : " off");
+        }
+}
+
 TEST (ToggleSwitch, SizedByHeightOrWidth)
 {
-    // R = 0.5 min (0.6 h, w); the nut is 0.8 R around the centre, its shadow falls right.
+    // R = min (0.5 min (0.6 h, w), (h/2 - 1.5) / 1.88, (h/2 - 4.5) / 1.6); the nut is 0.8 R
+    // around the centre, its shadow falls right.
     zr::ZR4Processor p;
     zr::ToggleSwitch s (p.apvts, "mute2");
     struct Case { int w, h; float R; };
-    const Case cases[] { { 30, 44, 13.2f }, { 100, 44, 13.2f }, { 10, 44, 5.0f }, { 60, 100, 30.0f }, { 24, 100, 12.0f } };
+    const Case cases[] { { 30, 44, 10.904f }, { 100, 44, 10.904f }, { 10, 44, 5.0f }, { 60, 100, 25.798f },
+                         { 24, 100, 12.0f }, { 30, 52, 13.032f } };
     for (const auto& c : cases)
     {
+        EXPECT_NEAR (zr::ToggleSwitch::unitFor ((float) c.w, (float) c.h), c.R, 1e-3f) << c.w << "x" << c.h;
         s.setBounds (0, 0, c.w, c.h);
         s.setToggleState (false, juce::dontSendNotification);
         const auto img = paintSwitch (s, false, false);

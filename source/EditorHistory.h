@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+
+namespace zr
+{
+// Undo and redo of what the user does on the face: one step per change gesture (a drag, a
+// wheel turn, a key step, a typed value, a switch flip) and one per program chosen. Only
+// gestures are recorded, so the host's own automation, which comes without them, never is.
+class EditorHistory : private juce::AudioProcessorListener
+{
+public:
+    explicit EditorHistory (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~EditorHistory() override { processor.removeListener (this); }
+
+    // Brackets a program change made from the face: the whole state before and after.
+    void programWillChange() { programBefore = saveState(); }
+    void programChanged()
+    {
+        if (programBefore.isEmpty())
+            return;
+        record (new StateStep (*this, std::move (programBefore), saveState()));
+        programBefore.reset();
+    }
+
+    bool undo() { return replay ([this] { return steps.undo(); }); }
+    bool redo() { return replay ([this] { return steps.redo(); }); }
+    bool canUndo() const { return steps.canUndo(); }
+    bool canRedo() const { return steps.canRedo(); }
+
+    // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+    bool handleKey (const juce::KeyPress& key)
+    {
+        const auto mods = key.getModifiers();
+        if (! mods.isCommandDown())
+            return false;
+        const auto c = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+        if (c == 'z')
+            return mods.isShiftDown() ? redo() : undo();
+        if (c == 'y')
+            return redo();
+        return false;
+    }
+
+private:
+    // Sets one parameter as a host gesture.
+    struct ParameterStep : juce::UndoableAction
+    {
+        ParameterStep (juce::AudioProcessorParameter& p, float from, float to) : param (p), before (from), after (to) {}
+        bool perform() override { return set (after); }
+        bool undo() override { return set (before); }
+        bool set (float v)
+        {
+            if (juce::exactlyEqual (param.getValue(), v))
+                return true;
+            param.beginChangeGesture();
+            param.setValueNotifyingHost (v);
+            param.endChangeGesture();
+            return true;
+        }
+        juce::AudioProcessorParameter& param;
+        float before, after;
+    };
+
+    // Restores a whole state, program included, as a restored session would.
+    struct StateStep : juce::UndoableAction
+    {
+        StateStep (EditorHistory& h, juce::MemoryBlock from, juce::MemoryBlock to)
+            : history (h), before (std::move (from)), after (std::move (to)) {}
+        bool perform() override { return restore (after); }
+        bool undo() override { return restore (before); }
+        bool restore (const juce::MemoryBlock& state)
+        {
+            if (history.saveState() == state)
+                return true;
+            history.processor.setStateInformation (state.getData(), (int) state.getSize());
+            history.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true)
+                                                     .withParameterInfoChanged (false));
+            return true;
+        }
+        EditorHistory& history;
+        juce::MemoryBlock before, after;
+    };
+
+    juce::MemoryBlock saveState() const
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void record (juce::UndoableAction* step)
+    {
+        steps.beginNewTransaction();
+        steps.perform (step); // the change has happened already; performing it again does nothing
+    }
+
+    template <typename Fn>
+    bool replay (Fn&& fn)
+    {
+        const juce::ScopedValueSetter<bool> replaying (isReplaying, true);
+        return fn();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (isReplaying)
+            return;
+        if (auto* p = parameterAt (index))
+            openGestures[index] = p->getValue();
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        const auto open = openGestures.find (index);
+        if (open == openGestures.end())
+            return;
+        const auto before = open->second;
+        openGestures.erase (open);
+        if (auto* p = parameterAt (index); p != nullptr && ! juce::exactlyEqual (p->getValue(), before))
+            record (new ParameterStep (*p, before, p->getValue()));
+    }
+
+    juce::AudioProcessorParameter* parameterAt (int index) const
+    {
+        const auto& all = processor.getParameters();
+        return juce::isPositiveAndBelow (index, all.size()) ? all[index] : nullptr;
+    }
+
+    juce::AudioProcessor& processor;
+    juce::UndoManager steps { 0, 100 };
+    std::map<int, float> openGestures; // value at the start of each gesture still open
+    juce::MemoryBlock programBefore;
+    bool isReplaying = false;
+};
+} // namespace zr
