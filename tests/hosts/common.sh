@@ -5,6 +5,7 @@
 set -u
 
 build="$(cd "$1" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/artefacts.sh"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 plugin_name='ZR-4 Veredovid Azuz'
 work="$(mktemp -d "${TMPDIR:-/tmp}/zr4host.XXXXXX")"

@@ -5,6 +5,7 @@
 # installed plug-in; no font data is built into the plug-in itself.
 set -u
 build="$(cd "$1" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../hosts/artefacts.sh"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 name='ZR-4 Veredovid Azuz'
@@ -48,8 +49,8 @@ outside="$(cd "$stage/system" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
 
 # The fonts are files beside the plug-in, never data inside it: a TrueType file names
 # its families in UTF-16, which a plug-in that carried the font would contain.
-for so in "$build/ZR4_artefacts/Release/VST3/$name.vst3/Contents/x86_64-linux/$name.so" \
-          "$build/ZR4_artefacts/Release/LV2/$name.lv2/lib$name.so"; do
+for so in "$(zr4_artefacts "$build")/VST3/$name.vst3/Contents/x86_64-linux/$name.so" \
+          "$(zr4_artefacts "$build")/LV2/$name.lv2/lib$name.so"; do
   for family in 'Rubik' 'PT Sans' 'PT Mono'; do
     utf16="$(printf '%s' "$family" | sed 's/./\\x00&/g')"
     LC_ALL=C grep -aqP "$utf16" "$so" && fail "$(basename "$so") carries font data ($family)"

@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../hosts/common.sh" "$1"
 
 uri='urn:veredovid:zr4-azuz'
-export LV2_PATH="$build/ZR4_artefacts/Release/LV2"
+export LV2_PATH="$(zr4_artefacts "$build")/LV2"
 [ -f "$LV2_PATH/$plugin_name.lv2/manifest.ttl" ] || { echo "FAIL: no LV2 bundle under $LV2_PATH"; exit 1; }
 
 # lilv sees the plug-in and its ports.

@@ -4,7 +4,8 @@
 set -u
 build="$1"
 uri='urn:veredovid:zr4-azuz'
-bundles="$(cd "$build/ZR4_artefacts/Release/LV2" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../hosts/artefacts.sh"
+bundles="$(cd "$(zr4_artefacts "$build")/LV2" && pwd)"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Hosts name plug-in classes from the LV2 core specification's data (Debian's lv2-dev);

@@ -1,32 +1,9 @@
 #!/usr/bin/env bash
 # zr4 render from the outside: lengths and formats kept, output aligned with the
 # input, clear errors for bad input, the input never overwritten, no partial files.
-set -u
-build="$(cd "${1:?usage: render.sh BUILD_DIR}" && pwd)"
-zr4="$build/zr4"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tool.sh"
 
 samples() { soxi -s "$1"; }
-
-# Expects a failure with exactly one line on stderr mentioning $2.
-expect_error() {
-  local what="$1" pattern="$2"; shift 2
-  if "$@" >out.txt 2>err.txt; then
-    fail "$what: succeeded"
-  elif [ "$(wc -l <err.txt)" -ne 1 ]; then
-    fail "$what: $(wc -l <err.txt) stderr lines: $(cat err.txt)"
-  elif ! grep -qi -- "$pattern" err.txt; then
-    fail "$what: unexpected message: $(cat err.txt)"
-  else
-    pass "$what: $(cat err.txt)"
-  fi
-}
 
 # Nothing of ours but the files the test made: no temporaries left behind.
 expect_clean_dir() {
@@ -82,6 +59,67 @@ else
   fail "output not aligned with input (peak $at_click at the click, $overall overall)"
 fi
 
+# A damaged float file: NaN and infinite samples are counted in the summary, fed to
+# the engine as silence and never written; the music after them still comes through.
+# Huge finite samples may drive the engine out of range: the output stays finite.
+write_float_wav() { # OUT.wav "frame:left,right ..." (a 440 Hz sine elsewhere)
+  python3 - "$@" <<'PY'
+import math, struct, sys
+rate, frames = 48000, 24000
+bad = {int(k): tuple(float(x) for x in v.split(",")) for k, v in (e.split(":") for e in sys.argv[2].split())}
+data = bytearray()
+for i in range(frames):
+    s = 0.5 * math.sin(2 * math.pi * 440 * i / rate)
+    data += struct.pack("<ff", *bad.get(i, (s, s)))
+fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
+    f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+PY
+}
+# A float WAV's data chunk summarised: "samples non-finite RMS-of-the-last-quarter".
+float_wav_stats() {
+  python3 - "$1" <<'PY'
+import math, struct, sys
+d = open(sys.argv[1], "rb").read()
+pos, data = 12, b""
+while pos + 8 <= len(d):
+    cid, size = d[pos:pos + 4], struct.unpack("<I", d[pos + 4:pos + 8])[0]
+    if cid == b"data":
+        data = d[pos + 8:pos + 8 + size]
+    pos += 8 + size + (size & 1)
+v = struct.unpack("<%df" % (len(data) // 4), data)
+tail = v[len(v) * 3 // 4:] or (0.0,)
+print(len(v), sum(1 for x in v if not math.isfinite(x)), math.sqrt(sum(x * x for x in tail if math.isfinite(x)) / len(tail)))
+PY
+}
+# name, bad samples, expected count in the summary, whether the sound must come back
+damaged_cases=(
+  "indamaged.wav|1000:nan,0 1001:inf,-inf 5000:0.1,nan 9000:-inf,0.2|5|yes"
+  "inhuge.wav|1000:1e30,-3e38 1001:3.4e38,-1e20 1002:1e-45,-1e-40|0|no"
+)
+for case in "${damaged_cases[@]}"; do
+  IFS='|' read -r name bad expected recovers <<<"$case"
+  write_float_wav "$name" "$bad"
+  for block in 512 1; do
+    what="$name, block $block"
+    if ! "$zr4" render --block "$block" "$name" outdamaged.wav >out.txt 2>err.txt; then
+      fail "$what: $(cat err.txt)"; continue
+    fi
+    grep -q "non-finite input samples $expected\b" out.txt && pass "$what: $expected non-finite input samples reported" \
+      || fail "$what: summary should report $expected non-finite input samples: $(cat out.txt)"
+    read -r count nonfinite tailrms <<<"$(float_wav_stats outdamaged.wav)"
+    [ "$count" = 48000 ] && [ "$nonfinite" = 0 ] && pass "$what: all $count output samples finite" \
+      || fail "$what: $nonfinite of $count output samples non-finite"
+    if [ "$recovers" = yes ]; then
+      awk -v r="$tailrms" 'BEGIN { exit !(r > 0.05) }' && pass "$what: sound continues (tail RMS $tailrms)" \
+        || fail "$what: silent after the damaged samples (tail RMS $tailrms)"
+    fi
+  done
+done
+"$zr4" render in16.wav outclean.wav >out.txt 2>err.txt && grep -q "non-finite input samples 0\b" out.txt \
+  && pass "clean input: no non-finite samples reported" || fail "clean input summary: $(cat out.txt) $(cat err.txt)"
+
 # Bad input: one clear line and a non-zero exit, and no output file.
 echo "not audio at all" >notes.txt
 sox -n -r 48000 -b 16 -c 3 three.wav synth 0.2 sine 100 sine 200 sine 300
@@ -124,8 +162,4 @@ expect_error "write failure" "cannot write" bash -c "trap '' XFSZ; ulimit -f 200
 rm -f out*.wav out*.aiff
 expect_clean_dir "after failures"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all render checks passed"
+finish "all render checks passed"

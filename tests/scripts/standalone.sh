@@ -3,7 +3,7 @@
 # showing the editor, and it quits cleanly when asked.
 source "$(dirname "${BASH_SOURCE[0]}")/../hosts/common.sh" "$1"
 
-app="$build/ZR4_artefacts/Release/Standalone/$plugin_name"
+app="$(zr4_artefacts "$build")/Standalone/$plugin_name"
 [ -x "$app" ] || { echo "FAIL: no Standalone app at $app"; exit 1; }
 
 start_display

@@ -3,7 +3,7 @@
 # under its own name and audio passes through the plug-in.
 source "$(dirname "${BASH_SOURCE[0]}")/../hosts/common.sh" "$1"
 
-app="$build/ZR4_artefacts/Release/Standalone/$plugin_name"
+app="$(zr4_artefacts "$build")/Standalone/$plugin_name"
 [ -x "$app" ] || { echo "FAIL: no Standalone app at $app"; exit 1; }
 
 start_display

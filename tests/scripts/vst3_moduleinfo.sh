@@ -3,7 +3,8 @@
 # identity, and each class's sub-categories exactly "Fx|Distortion".
 set -u
 build="$1"
-info="$build/ZR4_artefacts/Release/VST3/ZR-4 Veredovid Azuz.vst3/Contents/Resources/moduleinfo.json"
+source "$(dirname "${BASH_SOURCE[0]}")/../hosts/artefacts.sh"
+info="$(zr4_artefacts "$build")/VST3/ZR-4 Veredovid Azuz.vst3/Contents/Resources/moduleinfo.json"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [ -f "$info" ] || { echo "FAIL: no moduleinfo.json at $info"; exit 1; }

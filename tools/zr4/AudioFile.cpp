@@ -1,7 +1,6 @@
 #include "AudioFile.h"
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace zr::cli
 {
@@ -20,16 +19,6 @@ namespace
             return std::make_unique<juce::AiffAudioFormat>();
         }
         throw Error ("cannot tell the output format of " + target.getFileName() + ": name it .wav or .aiff");
-    }
-
-    // Two names for one file (a link, "./x" and "x") count as the same file.
-    bool sameFile (const juce::File& a, const juce::File& b)
-    {
-        if (a == b)
-            return true;
-        struct stat sa {}, sb {};
-        return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
-               && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
 
     // Hands the writer a stream it may own and delete while the real one stays with
@@ -75,14 +64,29 @@ namespace
             throw Error ("refusing to overwrite the input " + input.getFullPathName());
     }
 
+    // Replaces every NaN and infinity in the range with silence; returns how many there were.
+    juce::int64 silenceNonFinite (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+    {
+        juce::int64 count = 0;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch, start);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                if (! std::isfinite (data[i]))
+                {
+                    data[i] = 0.0f;
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
 {
-    if (file.isDirectory())
-        throw Error (file.getFullPathName() + " is a directory");
-    if (! file.existsAsFile())
-        throw Error ("no such file: " + file.getFullPathName());
+    requireRegularFile (file);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -190,6 +194,8 @@ RenderReport renderFile (const juce::File& input, const juce::File& output, cons
                 {
                     if (! reader->read (&buffer, 0, fromFile, pos, true, true))
                         throw Error ("cannot read " + input.getFullPathName());
+                    // A damaged file must not reach the engine, nor its levels.
+                    report.nonFiniteInput += silenceNonFinite (buffer, 0, fromFile);
                     report.input.add (buffer, 0, fromFile);
                 }
 
@@ -201,6 +207,7 @@ RenderReport renderFile (const juce::File& input, const juce::File& output, cons
                 const auto last = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length + latency - pos);
                 if (last > first)
                 {
+                    report.nonFiniteOutput += silenceNonFinite (buffer, first, last - first);
                     report.output.add (buffer, first, last - first);
                     checkWrite (writer->writeFromAudioSampleBuffer (buffer, first, last - first), output);
                 }

@@ -46,6 +46,8 @@ struct RenderReport
     Levels input, output;
     int latency = 0;
     bool clipped = false;
+    juce::int64 nonFiniteInput = 0;  // NaN or infinite input samples, fed to the engine as silence
+    juce::int64 nonFiniteOutput = 0; // output samples the engine left non-finite, written as silence
     juce::int64 length = 0;
     int channels = 0;
     double sampleRate = 0.0;
@@ -53,7 +55,8 @@ struct RenderReport
 
 // Runs INPUT through a fresh processor, block by block, and writes OUTPUT with the
 // same length, rate and channel count, aligned with the input: the reported latency
-// is skipped at the start and flushed with silence at the end. Never replaces INPUT.
+// is skipped at the start and flushed with silence at the end. Never replaces INPUT
+// and never writes a non-finite sample.
 RenderReport renderFile (const juce::File& input, const juce::File& output, const RenderOptions& options,
                          const juce::String& progressLabel);
 } // namespace zr::cli

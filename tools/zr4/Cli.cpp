@@ -152,42 +152,21 @@ juce::File fileArgument (const juce::String& path)
 
 void loadStateFile (ZR4Processor& processor, const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw Error ("no such file: " + file.getFullPathName());
+    const auto size = requireRegularFile (file);
+    if (size > ZR4Processor::maxStateBytes)
+        throw Error (file.getFullPathName() + " is too large for a state chunk (" + juce::String (size)
+                     + " bytes, at most " + juce::String (ZR4Processor::maxStateBytes) + ")");
 
     juce::MemoryBlock chunk;
     if (! file.loadFileAsData (chunk))
         throw Error ("cannot read " + file.getFullPathName());
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-    if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
+    // Judged by the processor's own bounded reader: a hostile chunk (deep nesting) is
+    // refused here without ever reaching a recursive parser.
+    if (ZR4Processor::readStateDocument (chunk.getData(), (int) chunk.getSize()) == nullptr)
         throw Error (file.getFileName() + " is not a ZR-4 state chunk");
 
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-}
-
-void writeAtomically (const juce::File& target, const std::function<void (juce::OutputStream&)>& write,
-                      const juce::File& mustNotBe)
-{
-    if (mustNotBe != juce::File() && target == mustNotBe)
-        throw Error ("refusing to overwrite the input " + target.getFullPathName());
-    if (target.isDirectory())
-        throw Error (target.getFullPathName() + " is a directory");
-    if (! target.getParentDirectory().isDirectory())
-        throw Error ("no such directory: " + target.getParentDirectory().getFullPathName());
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            throw Error ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-        write (out);
-        out.flush();
-        if (out.getStatus().failed())
-            throw Error ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
-        throw Error ("cannot replace " + target.getFullPathName());
 }
 
 Progress::Progress (juce::String l) : label (std::move (l)), enabled (isatty (STDERR_FILENO) != 0) {}

@@ -60,7 +60,9 @@ juce::String describeParameter (ZR4Processor& processor, juce::RangedAudioParame
 juce::String compact (double value);
 
 // Writes through a temporary file beside the target and renames it on success,
-// so a failure never leaves a half-written output. Refuses to replace `mustNotBe`.
+// so a failure or an interruption never leaves a half-written output. A symbolic
+// link is written through to its target; an existing file keeps its permissions.
+// Refuses to replace `mustNotBe`.
 void writeAtomically (const juce::File& target, const std::function<void (juce::OutputStream&)>& write,
                       const juce::File& mustNotBe = {});
 
@@ -68,6 +70,17 @@ void writeAtomically (const juce::File& target, const std::function<void (juce::
 void printParameters (ZR4Processor& processor);
 
 juce::File fileArgument (const juce::String& path);
+
+// Two names for one file (a link, "./x" and "x") count as the same file.
+bool sameFile (const juce::File& a, const juce::File& b);
+
+// Refuses anything but an existing regular file (directories, devices, FIFOs) with
+// a cli::Error; returns its size in bytes.
+juce::int64 requireRegularFile (const juce::File& file);
+
+// On SIGINT, SIGTERM and SIGHUP: removes the temporary file being written, then
+// dies of the signal. Signals the caller ignores (nohup) stay ignored.
+void removeTemporaryFileOnSignals();
 
 // Restores a state chunk as written by a host (or `zr4 state save`) into the processor.
 // The processor ignores foreign data silently; a tool must say so.

@@ -98,8 +98,8 @@ int runEditorSnapshot (ArgReader& reader)
     if (statePath.isNotEmpty())
     {
         const auto stateFile = fileArgument (statePath);
-        if (target == stateFile)
-            throw Error ("refusing to overwrite the input " + target.getFullPathName());
+        if (sameFile (target, stateFile))
+            throw Error ("refusing to overwrite the input " + stateFile.getFullPathName());
         loadStateFile (processor, stateFile);
     }
     // Explicit settings override what the state held.

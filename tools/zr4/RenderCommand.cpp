@@ -44,7 +44,11 @@ int runRender (const Args& args)
               << (report.channels == 1 ? "mono" : "stereo") << ", " << juce::String (report.sampleRate, 0) << " Hz; in peak "
               << dbfs (report.input.peak) << ", RMS " << dbfs (report.input.rms()) << "; out peak "
               << dbfs (report.output.peak) << ", RMS " << dbfs (report.output.rms()) << "; latency " << report.latency
-              << " samples; clip " << (report.clipped ? "yes" : "no") << std::endl;
+              << " samples; clip " << (report.clipped ? "yes" : "no") << "; non-finite input samples "
+              << report.nonFiniteInput;
+    if (report.nonFiniteOutput > 0)
+        std::cout << " (" << report.nonFiniteOutput << " non-finite output samples written as silence)";
+    std::cout << std::endl;
     return 0;
 }
 } // namespace zr::cli

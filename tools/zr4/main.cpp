@@ -39,6 +39,8 @@ void printUsage (std::FILE* to)
 
 int main (int argc, char* argv[])
 {
+    zr::cli::removeTemporaryFileOnSignals();
+
     if (argc < 2 || juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h")
     {
         printUsage (argc < 2 ? stderr : stdout);
