@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../hosts/artefacts.sh"
 bundles="$(cd "$(zr4_artefacts "$build")/LV2" && pwd)"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Hosts name plug-in classes from the LV2 core specification's data (Debian's lv2-dev);
+# Hosts name plug-in classes from the data of the LV2 core bundle (Debian's lv2-dev);
 # only that bundle joins the built one, so no installed copy of the plug-in can answer.
 spec="$(mktemp -d)"
 trap 'rm -rf "$spec"' EXIT
