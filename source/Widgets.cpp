@@ -728,28 +728,114 @@ juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::
 
 void BandDisplay::resized()
 {
-    // The dashed grid and the scan lines depend only on the size: one list each, filled in
-    // one call per paint instead of a few hundred single lines.
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto screen = screenArea (w, h);
-    const auto p = plotArea (screen);
-
     const auto hole = screen.getWidth() > 8.0f && screen.getHeight() > 8.0f ? screen.reduced (2.0f) : juce::Rectangle<float>();
     caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 9.0f, hole, 14.0f);
     caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 9.0f, hole, 14.0f);
+    screenShape.clear();
+    screenShape.addRoundedRectangle (screen, 16.0f);
+    layersScale = 0.0f; // the layers are made again for the new size
+}
 
-    gridDashes.clear();
+void BandDisplay::prepareLayers (float pixelScale)
+{
+    using juce::Colour;
+    namespace Colours = juce::Colours;
+
+    layersScale = pixelScale;
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto screen = screenArea (w, h);
+    const auto sw = screen.getWidth();
+    const auto sh = screen.getHeight();
+    const auto centre = screen.getCentre();
+    const juce::Point<float> corner { 20.0f, 10.0f };
+    const auto p = plotArea (screen);
+    const auto x = [&p] (float hz) { return p.getX() + p.getWidth() * std::log (hz / 20.0f) / axisDecades; };
+
+    // Case, its wear and its screws; the case outlines have the screen's inside cut out (the
+    // opaque screen covers it), so only what shows is filled. Then the screen itself.
+    caseLayers = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        g.setColour (displayAlpha (Colours::black, 0x80));
+        g.fillPath (caseShadow);
+        g.setGradientFill (juce::ColourGradient (Colour (0xFF23201D), 0.0f, 0.0f, Colour (0xFF080706), 0.0f, h, false));
+        g.fillPath (caseFace);
+        tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
+        tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
+        tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
+        tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
+        tex::rustyScrew (g, { w - 10.0f, h - 10.0f }, 3.8f, 0.9f, 14u);
+        if (! screen.isEmpty())
+        {
+            g.setGradientFill (juce::ColourGradient (Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true));
+            g.fillPath (screenShape);
+        }
+    });
+
+    // The dashed grid and the level lines (the labels lie outside the plot, clear of them).
+    grid = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        juce::RectangleList<float> dashes;
+        for (int f : gridFrequencies)
+        {
+            const auto dx = (float) (int) x ((float) f);
+            for (auto y = p.getY(); y < p.getBottom(); y += 4.0f)
+                dashes.addWithoutMerging ({ dx, y, 1.0f, 2.0f });
+        }
+        g.setColour (displayAlpha (ui::phosphor, 0x21));
+        g.fillRectList (dashes);
+
+        g.setColour (displayAlpha (ui::phosphor, 0x1A));
+        for (int k = 1; k <= 3; ++k)
+            g.drawHorizontalLine ((int) (p.getY() + p.getHeight() * (float) k / 4.0f), p.getX(), p.getRight());
+    });
+
+    gridLabels.clear();
     for (int f : gridFrequencies)
-    {
-        const auto x = (float) (int) (p.getX() + p.getWidth() * std::log ((float) f / 20.0f) / axisDecades);
-        for (auto y = p.getY(); y < p.getBottom(); y += 4.0f)
-            gridDashes.addWithoutMerging ({ x, y, 1.0f, 2.0f });
-    }
+        gridLabels.emplace_back (ui::mono (11.0f, true), f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k",
+                                 juce::Rectangle<float> (x ((float) f) - 15.0f, p.getBottom() + 4.0f, 30.0f, 10.0f),
+                                 juce::Justification::centred, true);
+    unitLabel = { ui::mono (11.0f, true), "Hz", { p.getRight() - 22.0f, p.getY() - 12.0f, 24.0f, 10.0f },
+                  juce::Justification::centredRight, true };
 
-    scanLines.clear();
-    if (screen.getWidth() > 0.0f)
-        for (auto y = 10.0f; y < 10.0f + screen.getHeight(); y += 2.0f)
-            scanLines.addWithoutMerging ({ 20.0f, (float) (int) y, screen.getWidth(), 1.0f });
+    // Phosphor specks, scan lines, vignette, reflection and burn.
+    glass = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        for (uint32_t i = 0; i < 160; ++i)
+        {
+            const auto ux = tex::hash01 (4242u, i, 1u);
+            const auto uy = tex::hash01 (4242u, i, 2u);
+            const auto ua = tex::hash01 (4242u, i, 3u);
+            g.setColour (ui::phosphor.withAlpha (0.04f + 0.08f * ua));
+            g.fillRect (juce::Rectangle<float> (20.0f + ux * sw, 10.0f + uy * sh, 1.0f, 1.0f));
+        }
+
+        juce::RectangleList<float> scanLines;
+        if (sw > 0.0f)
+            for (auto y = 10.0f; y < 10.0f + sh; y += 2.0f)
+                scanLines.addWithoutMerging ({ 20.0f, (float) (int) y, sw, 1.0f });
+        g.setColour (displayAlpha (Colours::black, 0x2E));
+        g.fillRectList (scanLines);
+
+        if (! screen.isEmpty())
+        {
+            g.setGradientFill (juce::ColourGradient (Colours::transparentBlack, centre,
+                                                     displayAlpha (Colours::black, 0x8C), corner, true));
+            g.fillRect (screen);
+
+            g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
+                                                     Colours::transparentWhite, 20.0f, centre.y, false));
+            g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
+                                    10.0f);
+        }
+
+        g.setColour (Colour (0x1F3B2A12));
+        g.fillEllipse (20.0f + sw - 160.0f, 10.0f + sh - 50.0f, 140.0f, 60.0f);
+    });
+
+    rim = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        g.setColour (Colours::black);
+        g.drawRoundedRectangle (screen, 16.0f, 2.5f);
+    });
 }
 
 void BandDisplay::paint (juce::Graphics& g)
@@ -762,65 +848,30 @@ void BandDisplay::paint (juce::Graphics& g)
     shown = v;
     painted = true;
 
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto screen = screenArea (w, h);
-    const auto sw = screen.getWidth();
-    const auto sh = screen.getHeight();
-    const auto centre = screen.getCentre();
-    const juce::Point<float> corner { 20.0f, 10.0f };
+    // Everything but the bands and the edges depends only on the size and the device's
+    // pixel scale.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! juce::exactlyEqual (layersScale, pixelScale))
+        prepareLayers (pixelScale);
 
-    // Case, its wear and its screws; the case outlines have the screen's inside cut out (the
-    // opaque screen covers it), so only what shows is filled.
-    g.setColour (displayAlpha (Colours::black, 0x80));
-    g.fillPath (caseShadow);
-    g.setGradientFill (juce::ColourGradient (Colour (0xFF23201D), 0.0f, 0.0f, Colour (0xFF080706), 0.0f, h, false));
-    g.fillPath (caseFace);
-    tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
-    tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
-    tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
-    tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
-    tex::rustyScrew (g, { w - 10.0f, h - 10.0f }, 3.8f, 0.9f, 14u);
+    caseLayers.replay (g);
 
-    // Screen.
-    if (! screen.isEmpty())
-    {
-        g.setGradientFill (juce::ColourGradient (Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true));
-        g.fillRoundedRectangle (screen, 16.0f);
-    }
-
-    plot = plotArea (screen);
+    plot = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
     const auto x = [this] (float hz) { return xOf (hz); };
 
     {
         juce::Graphics::ScopedSaveState saved (g);
-        juce::Path screenShape;
-        screenShape.addRoundedRectangle (screen, 16.0f);
         g.reduceClipRegion (screenShape);
 
         const auto plotBottom = plot.getBottom();
         const auto plotRight = plot.getRight();
 
-        // Frequency grid with its labels.
-        g.setColour (displayAlpha (ui::phosphor, 0x21));
-        g.fillRectList (gridDashes);
-
-        g.setFont (ui::mono (11.0f, true));
+        grid.replay (g);
         g.setColour (displayAlpha (ui::phosphor, 0x73));
-        for (int f : gridFrequencies)
-        {
-            const auto text = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
-            g.drawText (text, juce::Rectangle<float> (x ((float) f) - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
-                        juce::Justification::centred, true);
-        }
-
+        for (const auto& label : gridLabels)
+            label.draw (g);
         g.setColour (displayAlpha (ui::phosphor, 0x66));
-        g.drawText ("Hz", juce::Rectangle<float> (plotRight - 22.0f, plot.getY() - 12.0f, 24.0f, 10.0f),
-                    juce::Justification::centredRight, true);
-
-        g.setColour (displayAlpha (ui::phosphor, 0x1A));
-        for (int k = 1; k <= 3; ++k)
-            g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(), plotRight);
+        unitLabel.draw (g);
 
         // Bands: block height follows drive, brightness follows mix, mute and solo.
         bool soloed[4];
@@ -908,37 +959,10 @@ void BandDisplay::paint (juce::Graphics& g)
             }
         }
 
-        // Phosphor specks, scan lines, vignette, reflection and burn.
-        for (uint32_t i = 0; i < 160; ++i)
-        {
-            const auto ux = tex::hash01 (4242u, i, 1u);
-            const auto uy = tex::hash01 (4242u, i, 2u);
-            const auto ua = tex::hash01 (4242u, i, 3u);
-            g.setColour (ui::phosphor.withAlpha (0.04f + 0.08f * ua));
-            g.fillRect (juce::Rectangle<float> (20.0f + ux * sw, 10.0f + uy * sh, 1.0f, 1.0f));
-        }
-
-        g.setColour (displayAlpha (Colours::black, 0x2E));
-        g.fillRectList (scanLines);
-
-        if (! screen.isEmpty())
-        {
-            g.setGradientFill (juce::ColourGradient (Colours::transparentBlack, centre,
-                                                     displayAlpha (Colours::black, 0x8C), corner, true));
-            g.fillRect (screen);
-
-            g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
-                                                     Colours::transparentWhite, 20.0f, centre.y, false));
-            g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
-                                    10.0f);
-        }
-
-        g.setColour (Colour (0x1F3B2A12));
-        g.fillEllipse (20.0f + sw - 160.0f, 10.0f + sh - 50.0f, 140.0f, 60.0f);
+        glass.replay (g);
     }
 
-    g.setColour (Colours::black);
-    g.drawRoundedRectangle (screen, 16.0f, 2.5f);
+    rim.replay (g);
 }
 
 //==============================================================================
@@ -948,6 +972,8 @@ namespace
 {
     constexpr float halfSweep = 0.6457718f;   // the scale spans +-37 degrees
     constexpr float zeroDbAngle = 0.2398311f; // where the red zone begins
+
+    constexpr int levels[] { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 }; // the numbered marks
 
     juce::Point<float> onRay (juce::Point<float> pivot, float radius, float angle)
     {
@@ -1003,6 +1029,7 @@ void VUMeter::resized()
     const auto hole = dial.getWidth() > 4.0f && dial.getHeight() > 4.0f ? dial.reduced (2.0f) : juce::Rectangle<float>();
     caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 5.0f, hole, 0.0f);
     caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 5.0f, hole, 0.0f);
+    layersScale = 0.0f; // the layers are made again for the new size
 }
 
 bool VUMeter::needsRepaint() const noexcept
@@ -1014,7 +1041,7 @@ bool VUMeter::needsRepaint() const noexcept
     return travel > 0.05f;
 }
 
-void VUMeter::paint (juce::Graphics& g)
+void VUMeter::prepareLayers (float pixelScale)
 {
     using juce::Colour;
     namespace Colours = juce::Colours;
@@ -1024,35 +1051,33 @@ void VUMeter::paint (juce::Graphics& g)
     const auto dial = dialWindow();
     const auto W = dial.getWidth();
     const auto H = dial.getHeight();
+    const auto left = dial.getX();
+    const auto top = dial.getY();
     const auto p = pivot();
     const auto R = scaleRadius();
     const auto sName = tex::seedOf (name);
     const auto sCaption = tex::seedOf (caption);
 
-    shownNeedle = needle;
-    shownScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    painted = true;
+    layersScale = pixelScale;
+    layersName = name;
+    layersCaption = caption;
+    layersCracked = cracked;
 
     // Case, wear and screws; the opaque dial covers the window, so the case outlines leave it out.
-    g.setColour (displayAlpha (Colours::black, 0x80));
-    g.fillPath (caseShadow);
-    g.setGradientFill (juce::ColourGradient (Colour (0xFF2A2622), 0.0f, 0.0f, Colour (0xFF0A0908), 0.0f, h, false));
-    g.fillPath (caseFace);
-    tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption, 0.5f);
-    tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, sName + 1u);
-    tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, sName + 2u);
-    tex::rustyScrew (g, { 9.0f, h - 9.0f }, 3.6f, 1.3f, sName + 3u);
-    tex::rustyScrew (g, { w - 9.0f, h - 9.0f }, 3.6f, 0.2f, sName + 4u);
+    caseLayers = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        g.setColour (displayAlpha (Colours::black, 0x80));
+        g.fillPath (caseShadow);
+        g.setGradientFill (juce::ColourGradient (Colour (0xFF2A2622), 0.0f, 0.0f, Colour (0xFF0A0908), 0.0f, h, false));
+        g.fillPath (caseFace);
+        tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption, 0.5f);
+        tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, sName + 1u);
+        tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, sName + 2u);
+        tex::rustyScrew (g, { 9.0f, h - 9.0f }, 3.6f, 1.3f, sName + 3u);
+        tex::rustyScrew (g, { w - 9.0f, h - 9.0f }, 3.6f, 0.2f, sName + 4u);
+    });
 
-    // An empty window has nothing to show behind the glass.
-    if (! dial.isEmpty())
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (dial.getSmallestIntegerContainer());
-
-        const auto left = dial.getX();
-        const auto top = dial.getY();
-
+    // Dial, foxing and the two scale arcs.
+    underNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         g.setGradientFill (juce::ColourGradient (Colour (0xFFEADCAD), left + 0.5f * W, top + 0.3f * H,
                                                  Colour (0xFFBFA76D), left, top + H, true));
         g.fillRect (dial);
@@ -1073,34 +1098,40 @@ void VUMeter::paint (juce::Graphics& g)
         redZone.addCentredArc (p.x, p.y, R + 3.0f, R + 3.0f, 0.0f, zeroDbAngle, halfSweep, true);
         g.setColour (ui::redPaint);
         g.strokePath (redZone, juce::PathStrokeType (5.0f));
+    });
 
-        const auto numeralFont = ui::font (0.13f * H, true);
-        constexpr int levels[] { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 };
-        constexpr int numLevels = (int) std::size (levels);
-        std::array<juce::Point<float>, numLevels> places;
-        for (int i = 0; i < numLevels; ++i)
-            places[(size_t) i] = onRay (p, R + 0.19f * H, angleOf (positionOf ((float) levels[i])));
+    // Major marks with their numerals, measured once: each numeral's box and squeezed font.
+    const auto numeralFont = ui::font (0.13f * H, true);
+    std::array<juce::Point<float>, numLevels> places;
+    for (size_t i = 0; i < numLevels; ++i)
+        places[i] = onRay (p, R + 0.19f * H, angleOf (positionOf ((float) levels[i])));
 
-        for (int i = 0; i < numLevels; ++i)
-        {
-            const auto level = levels[i];
-            const auto theta = angleOf (positionOf ((float) level));
-            g.setColour (level > 0 ? ui::redPaint : ui::ink);
-            g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) }, 1.3f);
-            const auto text = level > 0 ? "+" + juce::String (level) : juce::String (level);
+    for (size_t i = 0; i < numLevels; ++i)
+    {
+        const auto level = levels[i];
+        const auto theta = angleOf (positionOf ((float) level));
+        auto& n = numerals[i];
+        n.mark = { onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) };
+        n.text = level > 0 ? "+" + juce::String (level) : juce::String (level);
 
-            // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
-            auto room = 26.0f;
-            for (const int n : { i - 1, i + 1 })
-                if (n >= 0 && n < numLevels)
-                    room = juce::jmin (room, places[(size_t) i].getDistanceFrom (places[(size_t) n]) - 1.5f);
+        // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
+        auto room = 26.0f;
+        for (const auto k : { i - 1, i + 1 })
+            if (k < numLevels) // i - 1 wraps for the first
+                room = juce::jmin (room, places[i].getDistanceFrom (places[k]) - 1.5f);
 
-            const auto box = numeralBox (text, places[(size_t) i], numeralFont, room);
-            g.setFont (ui::fittedToWidth (numeralFont, text, box.getWidth() - 2.0f));
-            g.drawText (text, box, juce::Justification::centred, true);
-        }
+        const auto box = numeralBox (n.text, places[i], numeralFont, room);
+        n.glyphs = { ui::fittedToWidth (numeralFont, n.text, box.getWidth() - 2.0f), n.text, box,
+                     juce::Justification::centred, true };
+    }
 
-        // Every half decibel above -7, every whole one below.
+    const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
+    unit = { ui::font (0.22f * H, true), "dB", { left, top + 0.48f * H, W, 0.38f * H }, juce::Justification::centred, true };
+    captionText = { ui::font (0.14f * H, true), caption, printArea, juce::Justification::bottomLeft, true };
+    modelText = { ui::font (0.085f * H, false), "M4762  1,5", printArea, juce::Justification::bottomRight, true };
+
+    // Every half decibel above -7, every whole one below.
+    minorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         g.setColour (displayAlpha (ui::ink, 0xB2));
         for (int k = 0; k <= 46; ++k)
         {
@@ -1111,28 +1142,14 @@ void VUMeter::paint (juce::Graphics& g)
                 g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.045f * H, theta) }, 0.7f);
             }
         }
+    });
 
-        g.setColour (ui::ink);
-        g.setFont (ui::font (0.22f * H, true));
-        g.drawText ("dB", juce::Rectangle<float> (left, top + 0.48f * H, W, 0.38f * H), juce::Justification::centred, true);
-
-        const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
-        g.setFont (ui::font (0.14f * H, true));
-        g.drawText (caption, printArea, juce::Justification::bottomLeft, true);
-        g.setFont (ui::font (0.085f * H, false));
-        g.drawText ("M4762  1,5", printArea, juce::Justification::bottomRight, true);
-
-        const auto thetaN = angleOf (needle);
-        const juce::Line<float> needleLine { onRay (p, 0.3f * R, thetaN), onRay (p, 1.15f * R, thetaN) };
-        const juce::Point<float> shadowOffset { 2.5f, 2.0f };
-        g.setColour (displayAlpha (Colours::black, 0x33));
-        g.drawLine ({ needleLine.getStart() + shadowOffset, needleLine.getEnd() + shadowOffset }, 1.4f);
-        g.setColour (Colour (0xFF121110));
-        g.drawLine (needleLine, 1.4f);
-
+    // Shade, dust, glare, crack and sheen over the needle.
+    overNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        // The shade fades out at mid-height: above that it is transparent and changes nothing.
         g.setGradientFill (juce::ColourGradient (Colour (0x473B2A12), left, top + H, Colours::transparentBlack, left,
                                                  top + 0.5f * H, false));
-        g.fillRect (dial);
+        g.fillRect (dial.withTop (juce::jmax (top, top + 0.5f * H - 1.0f)));
 
         for (uint32_t i = 0; i < 90; ++i)
         {
@@ -1163,6 +1180,64 @@ void VUMeter::paint (juce::Graphics& g)
         g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x1F), left, top,
                                                  Colours::transparentWhite, left + 0.4f * W, top + H, false));
         g.fillRect (juce::Rectangle<float> (left, top, juce::jmax (0.45f * W, 0.0f), H));
+    });
+}
+
+void VUMeter::paint (juce::Graphics& g)
+{
+    using juce::Colour;
+    namespace Colours = juce::Colours;
+
+    const auto dial = dialWindow();
+    const auto W = dial.getWidth();
+    const auto H = dial.getHeight();
+    const auto p = pivot();
+    const auto R = scaleRadius();
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    shownNeedle = needle;
+    shownScale = pixelScale;
+    painted = true;
+
+    // Everything but the needle depends only on the size, the device's pixel scale and the
+    // strings and crack that seed and shape the details.
+    if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption || layersCracked != cracked)
+        prepareLayers (pixelScale);
+
+    caseLayers.replay (g);
+
+    // An empty window has nothing to show behind the glass.
+    if (! dial.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (dial.getSmallestIntegerContainer());
+
+        underNeedle.replay (g);
+
+        for (size_t i = 0; i < numLevels; ++i)
+        {
+            const auto& n = numerals[i];
+            g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
+            g.drawLine (n.mark, 1.3f);
+            n.glyphs.draw (g);
+        }
+
+        minorMarks.replay (g);
+
+        g.setColour (ui::ink);
+        unit.draw (g);
+        captionText.draw (g);
+        modelText.draw (g);
+
+        const auto thetaN = angleOf (needle);
+        const juce::Line<float> needleLine { onRay (p, 0.3f * R, thetaN), onRay (p, 1.15f * R, thetaN) };
+        const juce::Point<float> shadowOffset { 2.5f, 2.0f };
+        g.setColour (displayAlpha (Colours::black, 0x33));
+        g.drawLine ({ needleLine.getStart() + shadowOffset, needleLine.getEnd() + shadowOffset }, 1.4f);
+        g.setColour (Colour (0xFF121110));
+        g.drawLine (needleLine, 1.4f);
+
+        overNeedle.replay (g);
     }
 
     g.setColour (displayAlpha (Colours::black, 0xBF));

@@ -2,6 +2,7 @@
 
 #include "AnalogLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "RecordedFills.h"
 #include "Texture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -247,10 +248,16 @@ private:
     Shown shown;
     bool painted = false;
 
-    // Geometry that depends only on the size, built in resized().
-    juce::RectangleList<float> gridDashes;
-    juce::RectangleList<float> scanLines;
-    juce::Path caseShadow, caseFace;
+    // Outlines that depend only on the size, built in resized().
+    juce::Path caseShadow, caseFace, screenShape;
+
+    // Everything but the bands and the edges, made for the current size at the device pixel
+    // scale `layersScale` (0 until the first paint and after a resize).
+    void prepareLayers (float pixelScale);
+    float layersScale = 0.0f;
+    RecordedFills caseLayers, grid, glass, rim;
+    std::vector<PreparedText> gridLabels;
+    PreparedText unitLabel;
 
     static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
     float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
@@ -305,6 +312,23 @@ private:
     bool painted = false;
     // The case outlines for the current size, with the dial window left out.
     juce::Path caseShadow, caseFace;
+
+    // Everything but the needle, made for the current size at the device pixel scale
+    // `layersScale` (0 until the first paint and after a resize).
+    void prepareLayers (float pixelScale);
+    static constexpr size_t numLevels = 11;
+    struct Numeral
+    {
+        juce::Line<float> mark;
+        juce::String text;
+        PreparedText glyphs;
+    };
+    float layersScale = 0.0f;
+    juce::String layersName, layersCaption;
+    bool layersCracked = false;
+    RecordedFills caseLayers, underNeedle, minorMarks, overNeedle;
+    std::array<Numeral, numLevels> numerals;
+    PreparedText unit, captionText, modelText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace zr
+{
+// Drawing that depends only on a widget's size, turned into its final fills once and replayed
+// on every paint. Recording runs the ordinary drawing code against a context that keeps the
+// outlines it would fill (strokes already outlined, flattened for the device's pixel scale);
+// replaying fills the same outlines with the same fills, so it paints the same pixels. Fills of
+// one colour whose device pixels cannot touch each other, with nothing drawn between them over
+// the same pixels, are merged into one fill, which paints what the single fills would.
+//
+// Only fills are recorded: text, images, lines and clipping stay with the caller.
+class RecordedFills
+{
+public:
+    RecordedFills() = default;
+
+    // Records what `draw (juce::Graphics&)` paints on a device of `pixelScale` device pixels
+    // per unit (the physical pixel scale of the context it will be replayed into).
+    template <typename Draw>
+    static RecordedFills record (float pixelScale, Draw&& draw)
+    {
+        Recorder recorder (pixelScale);
+        {
+            juce::Graphics g (recorder);
+            draw (g);
+        }
+        RecordedFills result;
+        result.merge (std::move (recorder.ops), pixelScale);
+        return result;
+    }
+
+    void replay (juce::Graphics& g) const
+    {
+        for (const auto& op : ops)
+        {
+            g.setFillType (op.fill);
+            switch (op.kind)
+            {
+                case Kind::path: g.fillPath (op.path, op.transform); break;
+                case Kind::rect: g.fillRect (op.rect); break;
+                case Kind::intRect: g.fillRect (op.rect.toNearestInt()); break;
+                case Kind::rectList: g.fillRectList (op.rects); break;
+            }
+        }
+    }
+
+    // The number of fills one replay makes.
+    size_t fills() const noexcept { return ops.size(); }
+
+private:
+    enum class Kind
+    {
+        path,
+        rect,
+        intRect,
+        rectList
+    };
+
+    struct Op
+    {
+        Kind kind = Kind::path;
+        juce::Path path;
+        juce::Rectangle<float> rect;
+        juce::RectangleList<float> rects;
+        juce::AffineTransform transform;
+        juce::FillType fill;
+        std::vector<juce::Rectangle<float>> footprints; // in user units, one per merged shape
+    };
+
+    std::vector<Op> ops;
+
+    static bool touches (const Op& op, juce::Rectangle<float> area)
+    {
+        for (const auto& f : op.footprints)
+            if (f.intersects (area))
+                return true;
+        return false;
+    }
+
+    static bool canShareFill (const Op& a, const Op& b)
+    {
+        return a.kind == Kind::path && b.kind == Kind::path && a.fill.isColour() && a.fill == b.fill
+            && a.transform == b.transform && a.path.isUsingNonZeroWinding() == b.path.isUsingNonZeroWinding();
+    }
+
+    // Moves each solid path fill back into the latest earlier fill of the same colour whose
+    // shapes it does not come near, past fills it does not come near either.
+    void merge (std::vector<Op> recorded, float pixelScale)
+    {
+        // A device pixel of room on each side: shapes this far apart share no pixel.
+        const float margin = 1.0f / juce::jmax (pixelScale, 0.01f);
+        for (auto& op : recorded)
+        {
+            const auto bounds = (op.kind == Kind::path     ? op.path.getBoundsTransformed (op.transform)
+                                 : op.kind == Kind::rectList ? op.rects.getBounds()
+                                                             : op.rect)
+                                    .expanded (margin);
+            op.footprints = { bounds };
+
+            if (op.kind == Kind::path && op.fill.isColour())
+            {
+                bool merged = false;
+                for (auto i = ops.size(); i-- > 0;)
+                {
+                    auto& earlier = ops[i];
+                    const bool near = touches (earlier, bounds);
+                    if (! near && canShareFill (earlier, op))
+                    {
+                        earlier.path.addPath (op.path);
+                        earlier.footprints.push_back (bounds);
+                        merged = true;
+                        break;
+                    }
+                    if (near)
+                        break; // it must stay after this fill
+                }
+                if (merged)
+                    continue;
+            }
+            ops.push_back (std::move (op));
+        }
+    }
+
+    // A context that keeps the fills made through it instead of painting them.
+    class Recorder final : public juce::LowLevelGraphicsContext
+    {
+    public:
+        explicit Recorder (float scale) : pixelScale (scale) { states.push_back ({}); }
+
+        std::vector<Op> ops;
+
+        bool isVectorDevice() const override { return false; }
+        void setOrigin (juce::Point<int> o) override { addTransform (juce::AffineTransform::translation (o)); }
+        void addTransform (const juce::AffineTransform& t) override { state().transform = t.followedBy (state().transform); }
+        float getPhysicalPixelScaleFactor() const override
+        {
+            const auto& t = states.back().transform;
+            return t.isIdentity() ? pixelScale : pixelScale * std::sqrt (std::abs (t.getDeterminant()));
+        }
+
+        // Clipping is left to the caller of a replay.
+        bool clipToRectangle (const juce::Rectangle<int>&) override { jassertfalse; return true; }
+        bool clipToRectangleList (const juce::RectangleList<int>&) override { jassertfalse; return true; }
+        void excludeClipRectangle (const juce::Rectangle<int>&) override { jassertfalse; }
+        void clipToPath (const juce::Path&, const juce::AffineTransform&) override { jassertfalse; }
+        void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override { jassertfalse; }
+        bool clipRegionIntersects (const juce::Rectangle<int>&) override { return true; }
+        juce::Rectangle<int> getClipBounds() const override { return { -0x3fffffff / 2, -0x3fffffff / 2, 0x3fffffff, 0x3fffffff }; }
+        bool isClipEmpty() const override { return false; }
+
+        void saveState() override { states.push_back (states.back()); }
+        void restoreState() override
+        {
+            if (states.size() > 1)
+                states.pop_back();
+        }
+        void beginTransparencyLayer (float) override { jassertfalse; }
+        void endTransparencyLayer() override { jassertfalse; }
+
+        void setFill (const juce::FillType& f) override { state().fill = f; }
+        void setOpacity (float o) override { state().fill.setOpacity (o); }
+        void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+
+        void fillRect (const juce::Rectangle<int>& r, bool) override { add (Kind::intRect, r.toFloat()); }
+        void fillRect (const juce::Rectangle<float>& r) override { add (Kind::rect, r); }
+        void fillRectList (const juce::RectangleList<float>& list) override
+        {
+            jassert (state().transform.isIdentity());
+            Op op;
+            op.kind = Kind::rectList;
+            op.rects = list;
+            op.fill = state().fill;
+            ops.push_back (std::move (op));
+        }
+        void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
+        {
+            Op op;
+            op.path = p;
+            op.transform = t.followedBy (state().transform);
+            op.fill = state().fill;
+            ops.push_back (std::move (op));
+        }
+
+        void drawImage (const juce::Image&, const juce::AffineTransform&) override { jassertfalse; }
+        void drawLine (const juce::Line<float>&) override { jassertfalse; }
+        void setFont (const juce::Font& f) override { state().font = f; }
+        const juce::Font& getFont() override { return state().font; }
+        void drawGlyphs (juce::Span<const uint16_t>, juce::Span<const juce::Point<float>>, const juce::AffineTransform&) override
+        {
+            jassertfalse;
+        }
+        uint64_t getFrameId() const override { return 0; }
+
+    private:
+        struct State
+        {
+            juce::AffineTransform transform;
+            juce::FillType fill { juce::Colours::black };
+            juce::Font font { juce::FontOptions {} };
+        };
+
+        State& state() { return states.back(); }
+
+        void add (Kind kind, juce::Rectangle<float> r)
+        {
+            jassert (state().transform.isIdentity()); // rectangles are replayed untransformed
+            Op op;
+            op.kind = kind;
+            op.rect = r;
+            op.fill = state().fill;
+            ops.push_back (std::move (op));
+        }
+
+        float pixelScale;
+        std::vector<State> states;
+    };
+};
+
+// A line of text laid out once and drawn as juce::Graphics::drawText draws it, without
+// laying it out or looking it up again on every paint.
+struct PreparedText
+{
+    PreparedText() = default;
+
+    PreparedText (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                  juce::Justification justification, bool useEllipsesIfTooBig)
+        : origin (area.getPosition())
+    {
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), useEllipsesIfTooBig);
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, area.getWidth(), area.getHeight(), justification);
+    }
+
+    // In the current colour.
+    void draw (const juce::Graphics& g) const { glyphs.draw (g, juce::AffineTransform::translation (origin)); }
+
+    juce::GlyphArrangement glyphs;
+    juce::Point<float> origin;
+};
+} // namespace zr
