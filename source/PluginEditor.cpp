@@ -339,18 +339,31 @@ namespace
         g.drawLine (r.getRight() - 0.5f, r.getY(), r.getRight() - 0.5f, r.getBottom(), 1.2f);
     }
 
-    // Textures land at the alpha of the colour set just before them, so each panel
-    // takes part of its tone from the dark shadow fill beneath it.
-    void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const tex::PanelSpec& spec)
+    // The textures of the face, made together before anything is drawn (see renderBackground).
+    enum Surface : size_t
     {
-        g.drawImage (tex::batteredPanel ((int) r.getWidth(), (int) r.getHeight(), 2.0f, spec), r);
+        backdropSurface,
+        mainSurface,
+        lowerSurface,
+        namePlateSurface,
+        legendPlateSurface
+    };
+
+    // A panel texture at two pixels per unit for a rectangle of the face.
+    tex::PanelSet::Request panelFor (juce::Rectangle<float> r, const tex::PanelSpec& spec)
+    {
+        return { (int) r.getWidth(), (int) r.getHeight(), 2.0f, spec };
     }
 
-    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed)
+    tex::PanelSpec metalSpec (unsigned int seed) { return { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed }; }
+
+    // Textures land at the alpha of the colour set just before them, so each panel
+    // takes part of its tone from the dark shadow fill beneath it.
+    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed, const juce::Image& texture)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
         g.fillRect (r.translated (1.5f, 2.5f));
-        drawPanel (g, r, { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed });
+        g.drawImage (texture, r);
         tex::scratches (g,
                         { r.getX() + 2.0f, r.getY() + 2.0f, std::max (0.0f, r.getWidth() - 4.0f),
                           std::max (0.0f, r.getHeight() - 4.0f) },
@@ -447,24 +460,46 @@ namespace
 
 juce::Image FacePanel::renderBackground() const
 {
+    return renderBackground (tex::panelWorkerCount (std::thread::hardware_concurrency()));
+}
+
+juce::Image FacePanel::renderBackground (int threads) const
+{
+    // All five textures are made at once, every core taking bands of rows, while this thread
+    // draws each surface as soon as its texture is complete.
+    tex::PanelSet textures ({
+        { faceWidth, faceHeight, 1.0f, { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3 } },
+        panelFor (mainPanel, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 }),
+        panelFor (lowerPlate, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 }),
+        panelFor (namePlate, metalSpec (21)),
+        panelFor (legendPlate, metalSpec (33)),
+    });
+    textures.start (threads - 1);
+
     juce::Image image (juce::Image::ARGB, faceWidth * 2, faceHeight * 2, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
 
-    // An opaque underlay: the stretched backdrop's filtering leaves its last pixel column a
-    // little transparent, and the face must be fully covered. fillAll keeps the current colour.
-    g.fillAll (juce::Colour (0xFF3D3F3A));
+    // An opaque underlay along the border: the stretched backdrop's filtering leaves its outer
+    // pixels a little transparent there, and the face must be fully covered. Everywhere else
+    // the opaque backdrop replaces whatever lies under it.
+    {
+        juce::RectangleList<float> border ({ 0.0f, 0.0f, (float) faceWidth, (float) faceHeight });
+        border.subtract (juce::Rectangle<float> (0.0f, 0.0f, (float) faceWidth, (float) faceHeight).reduced (2.0f));
+        const juce::Graphics::ScopedSaveState initialColour (g);
+        g.setColour (juce::Colour (0xFF3D3F3A));
+        g.fillRectList (border);
+    }
 
     // 1. Backdrop, at the context's initial opaque colour.
-    g.drawImage (tex::batteredPanel (faceWidth, faceHeight, 1.0f, { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3 }),
-                 { 0.0f, 0.0f, (float) faceWidth, (float) faceHeight });
+    g.drawImage (textures.get (backdropSurface), { 0.0f, 0.0f, (float) faceWidth, (float) faceHeight });
 
     // 2. Main panel inside the frame.
     {
         const auto& m = mainPanel;
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
         g.fillRect (m.expanded (1.5f));
-        drawPanel (g, m, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 });
+        g.drawImage (textures.get (mainSurface), m);
         bevel (g, m);
 
         struct Screw
@@ -492,7 +527,7 @@ juce::Image FacePanel::renderBackground() const
         const auto& l = lowerPlate;
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8C));
         g.fillRect (l.translated (2.0f, 3.5f));
-        drawPanel (g, l, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 });
+        g.drawImage (textures.get (lowerSurface), l);
         bevel (g, l);
         tex::scratches (g, l, 110, 202, 0.9f);
         tex::dent (g, { 300, 700 }, 20.0f);
@@ -530,7 +565,7 @@ juce::Image FacePanel::renderBackground() const
     }
 
     // 5. Name plate: the device name, a divider, then the description.
-    metalPlate (g, namePlate, 21);
+    metalPlate (g, namePlate, 21, textures.get (namePlateSurface));
     print (g, juce::CharPointer_UTF8 ("\xd0\x97\xd0\xa0-4"), { 50, 32, 136, 50 },
            juce::Font (juce::FontOptions ("Rubik Mono One", 34.0f, juce::Font::plain)), ui::ink,
            juce::Justification::centredLeft, 0.35f, true);
@@ -585,7 +620,7 @@ juce::Image FacePanel::renderBackground() const
         print (g, row);
 
     // 10. Shape legend: it explains the numbers around the shape selectors.
-    metalPlate (g, legendPlate, 33);
+    metalPlate (g, legendPlate, 33, textures.get (legendPlateSurface));
     print (g, 17);
     for (int i = 0; i < shapeNames.size(); ++i)
     {

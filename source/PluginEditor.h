@@ -48,6 +48,8 @@ public:
 
     // Everything on the face that never changes, at two pixels per unit.
     juce::Image renderBackground() const;
+    // The same made by this many threads (this one included); the picture does not depend on it.
+    juce::Image renderBackground (int threads) const;
 
     // The tip for a point of the face (face units) where no control of its own answers: the
     // meters, lamps and the program number. Empty elsewhere.

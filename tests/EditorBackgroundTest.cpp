@@ -87,6 +87,17 @@ using pixeltest::samePixels;
         EXPECT_TRUE (samePixels (cached, otherEditor.face.renderBackground()));
     }
 
+    // The textures are made by every thread at once in bands of rows; the picture is the one a
+    // single thread makes, whatever the number of threads.
+    TEST_F (EditorBackground, ParallelRenderEqualsTheSerialOne)
+    {
+        ZR4Editor editor (*processor);
+        const auto serial = editor.face.renderBackground (1);
+        for (const int threads : { 2, 3, 8 })
+            EXPECT_TRUE (samePixels (serial, editor.face.renderBackground (threads))) << threads << " threads";
+        EXPECT_TRUE (samePixels (serial, processor->backgroundCache));
+    }
+
     // The face shows a copy resampled once per window size; it must look like the rendered
     // image scaled straight onto the window, within one level per channel.
     TEST_F (EditorBackground, ResampledCopyMatchesTheDirectScaledDraw)

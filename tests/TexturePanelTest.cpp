@@ -154,6 +154,34 @@ TEST (TexturePanel, FewerRowsThanWorkers)
     }
 }
 
+// Panels made together, bands of rows taken by helpers and by the asking thread in turn, are
+// each the straightforward algorithm's picture, asked for in any order, with any number of helpers.
+TEST (TexturePanel, PanelsMadeTogetherMatchTheStraightforwardAlgorithm)
+{
+    const std::vector<PanelSet::Request> requests {
+        { 150, 70, 1.0f, faceSpec }, { 60, 45, 2.0f, mainSpec }, { 0, 10, 2.0f, plateSpec },
+        { 41, 3, 2.0f, wornSpec },   { 260, 2, 1.0f, plateSpec },
+    };
+    std::vector<juce::Image> expected;
+    for (const auto& r : requests)
+        expected.push_back (r.width > 0 ? reference::panel (r.width, r.height, r.scale, r.spec) : juce::Image());
+
+    for (const int helpers : { 0, 1, 3 })
+        for (const bool backwards : { false, true })
+        {
+            PanelSet set (requests);
+            set.start (helpers);
+            for (size_t n = 0; n < requests.size(); ++n)
+            {
+                const auto k = backwards ? requests.size() - 1 - n : n;
+                const auto img = set.get (k);
+                EXPECT_EQ (img.isValid(), expected[k].isValid()) << k;
+                if (img.isValid())
+                    EXPECT_EQ (differingPixels (img, expected[k]), 0) << "panel " << k << ", " << helpers << " helpers";
+            }
+        }
+}
+
 TEST (TexturePanel, WorkersThatCannotStartAreCoveredByTheCaller)
 {
     const auto expected = batteredPanel (70, 45, 1.0f, faceSpec, 1);
