@@ -78,7 +78,7 @@ int main (int argc, char** argv)
     const Row rows[] = {
         { "band display, scale 1", "bandDisplay/1", 1.0 },
         { "band display, scale 2", "bandDisplay/2", 0.0 },
-        { "VU meter, scale 1", "vuMeter/1", 0.5 },
+        { "VU meter, scale 1", "vuMeter/1", 0.4 },
         { "VU meter, scale 2", "vuMeter/2", 0.0 },
     };
 
