@@ -76,17 +76,15 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
         return;
     }
 
-    // State for two channels whatever the current layout: nch never exceeds two, so a
-    // layout change that reaches processBlock before a new prepareToPlay cannot run
-    // past the filters' per-channel state.
-    const auto numCh = juce::jmax (2, getTotalNumOutputChannels());
+    // The oversampler keeps state for two channels whatever the current layout: nch
+    // never exceeds two, so a layout change that reaches processBlock before a new
+    // prepareToPlay cannot run past its per-channel state.
     const auto hostBlock = juce::jmax (1, samplesPerBlock);
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numCh, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) hostBlock);
+    oversampler = std::make_unique<Oversampler4x>();
+    oversampler->prepare (hostBlock);
     oversampledRate = sampleRate * 4.0;
-    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
+    setLatencySamples (oversampler->getLatencyInSamples());
 
     coefficientsValid = false;
     resetSignalPath();
@@ -257,9 +255,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) start,
-                                            (size_t) length);
-        processOversampled (block, nch);
+        float* const host[2] { buffer.getWritePointer (0, start), nch > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        processOversampled (host, nch, length);
     }
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
@@ -289,11 +286,11 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 // shaper over the whole chunk four values at a time, then the high cut, DC blocker and
 // master mix. Each lane takes the same single-precision steps as one channel of the
 // sample-by-sample form; only the transfer curves are evaluated differently.
-void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+void ZR4Processor::processOversampled (float* const* host, int numChannels, int numSamples) noexcept
 {
-    auto up = oversampler->processSamplesUp (block);
-    const auto numUp = (int) up.getNumSamples();
-    float* const channels[2] { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+    oversampler->processUp (host, numChannels, numSamples);
+    const auto numUp = numSamples * Oversampler4x::factor;
+    float* const channels[2] { oversampler->upsampled (0), numChannels > 1 ? oversampler->upsampled (1) : nullptr };
 
     for (int start = 0; start < numUp; start += chunkSize)
     {
@@ -304,7 +301,7 @@ void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int 
             processChunk<1> (channels, start, length);
     }
 
-    oversampler->processSamplesDown (block);
+    oversampler->processDown (host, numChannels, numSamples);
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "LinkwitzRiley4.h"
+#include "Oversampler4x.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,7 +71,7 @@ public:
     juce::Image backgroundCache;
 
 private:
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<Oversampler4x> oversampler;
     double oversampledRate = 176400.0;
 
     // The crossover network with both channels in the lanes of one register: three
@@ -141,7 +142,7 @@ private:
     ChunkBuffers chunk;
 
     std::atomic<float>& rawParameter (const juce::String& paramId) const;
-    void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;
     template <int Channels>
     void processChunk (float* const* channels, int start, int length) noexcept;
     template <int Channels>
