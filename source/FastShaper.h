@@ -9,8 +9,8 @@ namespace zr
 // The band transfer curves of Shaper, four inputs at a time. Each curve takes the
 // same single-precision steps as Shaper up to its library call; the library call is
 // replaced by an evaluation accurate to a unit or two in the last place of the float
-// result (tanh through e^{2x} - 1 in float; the Transistor power in double, rounded
-// once; sin by three-part reduction and its Taylor series, with the library taking
+// result (tanh from e^{2x} in float and one quotient in double; the Transistor power
+// in double, rounded once; sin by three-part reduction and its Taylor series, with the library taking
 // lanes beyond |x| = 8192, where the reduction would run out of exact bits).
 namespace fastcurve
 {
@@ -27,11 +27,15 @@ namespace fastcurve
         return (x + magic) - magic;
     }
 
-    // e^z - 1 for z in [0, 18], in float: z = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in
-    // two parts, the first so short that k times it is exact), e^r - 1 by its Taylor
-    // series to r^8 (truncation below 2e-8 of the result), then 2^k (e^r - 1) + (2^k - 1),
-    // whose parts are exact but for the one rounding of their sum.
-    inline F4 expm1Positive (F4 z) noexcept
+    // e^z for z in [0, 40] as 2^k (1 + q): z = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in
+    // two parts, the first so short that k times it is exact), q = e^r - 1 by its
+    // Taylor series to r^8 (truncation below 2e-8 of q), within a unit in its last place.
+    struct ExpParts
+    {
+        F4 scale, q;
+    };
+
+    inline ExpParts expPositive (F4 z) noexcept
     {
         const F4 k = roundToInteger (z * 1.44269504f);
         const F4 r = (z - k * 0.693145752f) - k * 1.42860677e-6f;
@@ -43,22 +47,24 @@ namespace fastcurve
         p = p * r + 1.0f / 24.0f;
         p = p * r + 1.0f / 6.0f;
         p = p * r + 0.5f;
-        const F4 em1r = r + (r * r) * p;
-
-        const F4 scale = (F4) ((__builtin_convertvector (k, I4) + 127) << 23);
-        return scale * em1r + (scale - 1.0f);
+        return { (F4) ((__builtin_convertvector (k, I4) + 127) << 23), r + (r * r) * p };
     }
 
-    // tanh x = sign(x) m / (m + 2) with m = e^{2|x|} - 1: no cancellation at any size,
-    // within two units in the last place. Below 2^-12 the float result is x itself;
-    // from |x| = 9 on it is +-1 (the input is limited there so m stays far from
-    // overflow). NaN stays NaN.
+    // tanh x = sign(x) (E - 1) / (E + 1) with E = e^{2|x|}: E's parts from float, the
+    // quotient in double (exact parts, one rounding each), so no cancellation at any
+    // size and within about a unit in the last place. Below 2^-12 the float result is
+    // x itself; from |x| = 20 on it is +-1 (the input is limited there). NaN stays NaN.
     inline F4 tanh (F4 x) noexcept
     {
         const F4 a = abs (x);
-        const F4 limited = select (a > 9.0f, splat (9.0f), a);
-        const F4 m = expm1Positive (limited + limited);
-        const F4 t = m / (m + 2.0f);
+        const F4 limited = select (a > 20.0f, splat (20.0f), a);
+        const auto e = expPositive (limited + limited);
+        const F4 t = inDouble (
+            [] (D2 scale, D2 q) {
+                const D2 big = scale * (1.0 + q);
+                return (big - 1.0) / (big + 1.0);
+            },
+            e.scale, e.q);
         return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
     }
 
