@@ -1,7 +1,8 @@
 // processBlock cost in 512-sample blocks at 44.1 and 48 kHz, for the Init program and
 // a heavy one, stereo and mono, and with all bands muted; side by side with the
 // straightforward reference engine the plug-in's is held to (tests/ReferenceEngine.h)
-// and with the bare oversampler round trip, the floor any engine at 4x pays. Prints
+// and with the bare round trip of the engine's oversampler, the floor any engine at 4x
+// pays (beside it the framework's oversampler, which the engine's replaces). Prints
 // each case as a real-time factor, then the table of ratios from the same run (the
 // fastest of the repetitions, when --benchmark_repetitions is given).
 #include "PluginProcessor.h"
@@ -24,8 +25,8 @@ enum Variant { initProgram, heavy, initMono, heavyMono, allMuted, numVariants };
 const char* const variantNames[] { "Init", "heavy", "Init", "heavy", "all muted" };
 int channelsOf (Variant v) { return v == initMono || v == heavyMono ? 1 : 2; }
 
-enum Implementation { engine, reference, oversamplerOnly };
-const char* const implementationNames[] { "engine", "reference", "floor" };
+enum Implementation { engine, reference, oversamplerOnly, frameworkOversampler };
+const char* const implementationNames[] { "engine", "reference", "floor", "framework oversampler" };
 
 // A second of noise, cycled block by block so the shapers see real signal.
 juce::AudioBuffer<float> noiseSecond (int channels, double rate)
@@ -100,9 +101,19 @@ void process (benchmark::State& state)
         slow.prepare (rate, blockSize);
         timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { slow.process (b, channels); });
     }
+    else if (implementation == oversamplerOnly)
+    {
+        // The engine's oversampler, up and straight back down.
+        zr::Oversampler4x oversampler;
+        oversampler.prepare (blockSize);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) {
+            oversampler.processUp (b.getArrayOfWritePointers(), channels, blockSize);
+            oversampler.processDown (b.getArrayOfWritePointers(), channels, blockSize);
+        });
+    }
     else
     {
-        // The same oversampler, up and straight back down.
+        // The framework's oversampler the engine's reproduces, and the reference uses.
         juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
                                                     true, true);
         oversampler.initProcessing (blockSize);
@@ -152,10 +163,11 @@ BENCHMARK (process)
     ->ArgsProduct ({ { 44100, 48000 }, { initProgram, heavy, initMono, heavyMono, allMuted }, { engine, reference } })
     ->Unit (benchmark::kMicrosecond);
 
-// The floor: the oversampler alone, stereo (variant Init) and mono (variant Init mono).
+// The floor: the engine's oversampler alone, stereo (variant Init) and mono (variant
+// Init mono); beside it the framework's, which the engine's must beat to be used.
 BENCHMARK (process)
     ->ArgNames ({ "rate", "variant", "impl" })
-    ->ArgsProduct ({ { 44100, 48000 }, { initProgram, initMono }, { oversamplerOnly } })
+    ->ArgsProduct ({ { 44100, 48000 }, { initProgram, initMono }, { oversamplerOnly, frameworkOversampler } })
     ->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
@@ -167,19 +179,22 @@ int main (int argc, char** argv)
 
     auto& t = reporter.cpuPerAudioSecond;
     std::printf ("\nReal-time factor (seconds of audio per CPU second, 512-sample blocks) and ratios, one run:\n");
-    std::printf ("%-7s %-16s %9s %10s %16s %9s %14s\n", "rate", "case", "engine", "reference", "engine/reference",
-                 "floor", "engine/floor");
+    std::printf ("%-7s %-16s %9s %10s %16s %9s %14s %14s %10s\n", "rate", "case", "engine", "reference",
+                 "engine/reference", "floor", "engine/floor", "framework os", "floor/fw");
     for (const int rate : { 44100, 48000 })
         for (int v = 0; v < numVariants; ++v)
         {
             const auto channels = channelsOf ((Variant) v);
-            const auto floorKey = std::make_tuple (rate, channels == 1 ? (int) initMono : (int) initProgram, (int) oversamplerOnly);
+            const auto floorVariant = channels == 1 ? (int) initMono : (int) initProgram;
+            const auto floorKey = std::make_tuple (rate, floorVariant, (int) oversamplerOnly);
+            const auto frameworkKey = std::make_tuple (rate, floorVariant, (int) frameworkOversampler);
             const auto fast = std::make_tuple (rate, v, (int) engine), slow = std::make_tuple (rate, v, (int) reference);
-            if (! t.count (fast) || ! t.count (slow) || ! t.count (floorKey))
+            if (! t.count (fast) || ! t.count (slow) || ! t.count (floorKey) || ! t.count (frameworkKey))
                 continue;
             const auto name = std::string (variantNames[v]) + (channels == 1 ? ", mono" : ", stereo");
-            std::printf ("%-7d %-16s %8.1fx %9.1fx %15.2fx %8.1fx %13.2fx\n", rate, name.c_str(), 1.0 / t[fast],
-                         1.0 / t[slow], t[slow] / t[fast], 1.0 / t[floorKey], t[fast] / t[floorKey]);
+            std::printf ("%-7d %-16s %8.1fx %9.1fx %15.2fx %8.1fx %13.2fx %13.1fx %9.2fx\n", rate, name.c_str(),
+                         1.0 / t[fast], 1.0 / t[slow], t[slow] / t[fast], 1.0 / t[floorKey], t[fast] / t[floorKey],
+                         1.0 / t[frameworkKey], t[frameworkKey] / t[floorKey]);
         }
     benchmark::Shutdown();
     return 0;

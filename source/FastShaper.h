@@ -8,10 +8,10 @@ namespace zr
 {
 // The band transfer curves of Shaper, four inputs at a time. Each curve takes the
 // same single-precision steps as Shaper up to its library call; the library call is
-// replaced by an evaluation accurate to about one unit in the last place of the float
-// result (tanh and the Transistor power are evaluated in double and rounded once; sin
-// by three-part reduction and its Taylor series, with the library taking lanes beyond
-// |x| = 8192, where the reduction would run out of exact bits).
+// replaced by an evaluation accurate to a unit or two in the last place of the float
+// result (tanh from e^{2x} in float and one quotient in double; the Transistor power
+// in double, rounded once; sin by three-part reduction and its Taylor series, with the library taking
+// lanes beyond |x| = 8192, where the reduction would run out of exact bits).
 namespace fastcurve
 {
     using namespace simd;
@@ -21,51 +21,51 @@ namespace fastcurve
     inline constexpr float tubeBias = 0x1.5872d4p-2f;
     inline constexpr float tubeNorm = 1.0f / (1.0f - tubeBias * tubeBias);
 
-    // e^z for z in [0, 40], in double: z = k ln 2 + r with |r| <= ln 2 / 2, e^r by its
-    // Taylor series to r^11 (truncation below 1e-14), 2^k through the exponent bits.
-    inline D2 expSmallPositive (D2 z) noexcept
-    {
-        constexpr double magic = 6755399441055744.0; // 2^52 + 2^51: adding it rounds to an integer
-        const D2 kMagic = z * 1.4426950408889634 + magic;
-        const D2 k = kMagic - magic;
-        const D2 r = (z - k * 0.6931471803691238) - k * 1.9082149292705877e-10;
-
-        D2 p = splat (1.0 / 39916800.0);
-        p = p * r + 1.0 / 3628800.0;
-        p = p * r + 1.0 / 362880.0;
-        p = p * r + 1.0 / 40320.0;
-        p = p * r + 1.0 / 5040.0;
-        p = p * r + 1.0 / 720.0;
-        p = p * r + 1.0 / 120.0;
-        p = p * r + 1.0 / 24.0;
-        p = p * r + 1.0 / 6.0;
-        p = p * r + 0.5;
-        p = p * r + 1.0;
-        p = p * r + 1.0;
-
-        const L2 scaleBits = ((L2) kMagic << 52) + (1023LL << 52);
-        return p * (D2) scaleBits;
-    }
-
-    // tanh x = sign(x) (1 - 2 / (e^{2|x|} + 1)). Below 2^-12 the float result is x
-    // itself; from |x| = 20 on it is +-1 (the input is limited there so e^{2|x|} stays
-    // finite). NaN stays NaN.
-    inline F4 tanh (F4 x) noexcept
-    {
-        const F4 a = abs (x);
-        const F4 t = inDouble (
-            [] (D2 ad) {
-                ad = select (ad > 20.0, splat (20.0), ad);
-                return 1.0 - 2.0 / (expSmallPositive (ad + ad) + 1.0);
-            },
-            a);
-        return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
-    }
-
     inline F4 roundToInteger (F4 x) noexcept
     {
         constexpr float magic = 12582912.0f; // 2^23 + 2^22, for |x| < 2^22
         return (x + magic) - magic;
+    }
+
+    // e^z for z in [0, 40] as 2^k (1 + q): z = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in
+    // two parts, the first so short that k times it is exact), q = e^r - 1 by its
+    // Taylor series to r^8 (truncation below 2e-8 of q), within a unit in its last place.
+    struct ExpParts
+    {
+        F4 scale, q;
+    };
+
+    inline ExpParts expPositive (F4 z) noexcept
+    {
+        const F4 k = roundToInteger (z * 1.44269504f);
+        const F4 r = (z - k * 0.693145752f) - k * 1.42860677e-6f;
+
+        F4 p = splat (1.0f / 40320.0f);
+        p = p * r + 1.0f / 5040.0f;
+        p = p * r + 1.0f / 720.0f;
+        p = p * r + 1.0f / 120.0f;
+        p = p * r + 1.0f / 24.0f;
+        p = p * r + 1.0f / 6.0f;
+        p = p * r + 0.5f;
+        return { (F4) ((__builtin_convertvector (k, I4) + 127) << 23), r + (r * r) * p };
+    }
+
+    // tanh x = sign(x) (E - 1) / (E + 1) with E = e^{2|x|}: E's parts from float, the
+    // quotient in double (exact parts, one rounding each), so no cancellation at any
+    // size and within about a unit in the last place. Below 2^-12 the float result is
+    // x itself; from |x| = 20 on it is +-1 (the input is limited there). NaN stays NaN.
+    inline F4 tanh (F4 x) noexcept
+    {
+        const F4 a = abs (x);
+        const F4 limited = select (a > 20.0f, splat (20.0f), a);
+        const auto e = expPositive (limited + limited);
+        const F4 t = inDouble (
+            [] (D2 scale, D2 q) {
+                const D2 big = scale * (1.0 + q);
+                return (big - 1.0) / (big + 1.0);
+            },
+            e.scale, e.q);
+        return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
     }
 
     // sin x: x = k pi + r with pi in three parts (the first two so short that k times

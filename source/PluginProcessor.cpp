@@ -76,17 +76,15 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
         return;
     }
 
-    // State for two channels whatever the current layout: nch never exceeds two, so a
-    // layout change that reaches processBlock before a new prepareToPlay cannot run
-    // past the filters' per-channel state.
-    const auto numCh = juce::jmax (2, getTotalNumOutputChannels());
+    // The oversampler keeps state for two channels whatever the current layout: nch
+    // never exceeds two, so a layout change that reaches processBlock before a new
+    // prepareToPlay cannot run past its per-channel state.
     const auto hostBlock = juce::jmax (1, samplesPerBlock);
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numCh, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) hostBlock);
+    oversampler = std::make_unique<Oversampler4x>();
+    oversampler->prepare (hostBlock);
     oversampledRate = sampleRate * 4.0;
-    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
+    setLatencySamples (oversampler->getLatencyInSamples());
 
     coefficientsValid = false;
     resetSignalPath();
@@ -127,9 +125,8 @@ void ZR4Processor::resetSignalPath() noexcept
     if (oversampler != nullptr)
         oversampler->reset();
 
-    for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
-                     &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
-        f->reset();
+    network.reset();
+    highCutSumFilter.reset();
 
     dcX1 = {};
     dcY1 = {};
@@ -160,6 +157,9 @@ void ZR4Processor::updateFilters()
         coefficientCutoffs[e] = cutoffs[e];
     }
     coefficientsValid = true;
+
+    network.setEdges ({ edgeCoefficients[0], edgeCoefficients[1], edgeCoefficients[2], edgeCoefficients[3],
+                        edgeCoefficients[4], lowCutOn, highCutOn });
 }
 
 namespace
@@ -257,9 +257,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) start,
-                                            (size_t) length);
-        processOversampled (block, nch);
+        float* const host[2] { buffer.getWritePointer (0, start), nch > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        processOversampled (host, nch, length);
     }
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
@@ -289,11 +288,11 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 // shaper over the whole chunk four values at a time, then the high cut, DC blocker and
 // master mix. Each lane takes the same single-precision steps as one channel of the
 // sample-by-sample form; only the transfer curves are evaluated differently.
-void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+void ZR4Processor::processOversampled (float* const* host, int numChannels, int numSamples) noexcept
 {
-    auto up = oversampler->processSamplesUp (block);
-    const auto numUp = (int) up.getNumSamples();
-    float* const channels[2] { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+    oversampler->processUp (host, numChannels, numSamples);
+    const auto numUp = numSamples * Oversampler4x::factor;
+    float* const channels[2] { oversampler->upsampled (0), numChannels > 1 ? oversampler->upsampled (1) : nullptr };
 
     for (int start = 0; start < numUp; start += chunkSize)
     {
@@ -304,7 +303,7 @@ void ZR4Processor::processOversampled (juce::dsp::AudioBlock<float>& block, int 
             processChunk<1> (channels, start, length);
     }
 
-    oversampler->processSamplesDown (block);
+    oversampler->processDown (host, numChannels, numSamples);
 }
 
 namespace
@@ -383,59 +382,30 @@ template <int Channels>
 void ZR4Processor::splitIntoBands (float* const* channels, int start, int length) noexcept
 {
     using namespace simd;
-    const auto& c1 = edgeCoefficients[0];
-    const auto& c2 = edgeCoefficients[1];
-    const auto& c3 = edgeCoefficients[2];
-    const auto& cLow = edgeCoefficients[3];
-    const auto& cHigh = edgeCoefficients[4];
+    network.process<Channels> (channels[0] + start, Channels > 1 ? channels[1] + start : nullptr, length,
+                               { chunk.band1BeforeLowCut.data(), chunk.band[0].data(), chunk.band[1].data(),
+                                 chunk.band[2].data(), chunk.band4BeforeHighCut.data(), chunk.band[3].data() });
 
-    // Local copies keep the states in registers through the loop.
-    auto split1 = xoverSplit1, split2 = xoverSplit2, split3 = xoverSplit3;
-    auto allpass12 = band1Allpass2, allpass13 = band1Allpass3, allpass23 = band2Allpass3;
-    auto lowCut = lowCutFilter, highCutBand = highCutBandFilter;
-    const bool lowOn = lowCutOn, highOn = highCutOn;
+    // A cut that is off leaves its band as the split gave it.
+    const auto frames = length * Channels;
+    if (! lowCutOn)
+        std::copy_n (chunk.band1BeforeLowCut.begin(), frames, chunk.band[0].begin());
+    if (! highCutOn)
+        std::copy_n (chunk.band4BeforeHighCut.begin(), frames, chunk.band[3].begin());
 
-    const float* in0 = channels[0] + start;
-    const float* in1 = Channels > 1 ? channels[1] + start : nullptr;
+    // Rounding up to whole registers reads a few values past the chunk: keep them 0.
+    for (auto* values : { &chunk.band[0], &chunk.band[1], &chunk.band[2], &chunk.band[3], &chunk.band1BeforeLowCut,
+                          &chunk.band4BeforeHighCut })
+        std::fill (values->begin() + frames, values->begin() + frames + 4, 0.0f);
 
-    for (int i = 0; i < length; ++i)
+    // The clean sum of the bands before the cuts, in the order the sample-by-sample
+    // form adds them.
+    for (int i = 0; i < frames; i += 4)
     {
-        F4 x;
-        if constexpr (Channels > 1)
-            x = loadPair (in0 + i, in1 + i);
-        else
-            x = loadFrame<1> (in0 + i);
-
-        F4 low1, high1, low2, high2, b3, b4;
-        split1.split (c1, x, low1, high1);
-        split2.split (c2, high1, low2, high2);
-        split3.split (c3, high2, b3, b4);
-        // Bands 1 and 2 take the all-passes of the splits above them so the four bands
-        // stay phase-matched and their sum is an all-pass of the input.
-        F4 b1 = allpass13.allpass (c3, allpass12.allpass (c2, low1));
-        const F4 b2 = allpass23.allpass (c3, low2);
-
-        const F4 d = b1 + b2 + b3 + b4;
-
-        if (lowOn)
-            b1 = lowCut.highpass (cLow, b1);
-        if (highOn)
-            b4 = highCutBand.lowpass (cHigh, b4);
-
-        const auto frame = i * Channels;
-        storeFrame<Channels> (chunk.band[0].data() + frame, b1);
-        storeFrame<Channels> (chunk.band[1].data() + frame, b2);
-        storeFrame<Channels> (chunk.band[2].data() + frame, b3);
-        storeFrame<Channels> (chunk.band[3].data() + frame, b4);
-        storeFrame<Channels> (chunk.dry.data() + frame, d);
+        const F4 d = load (chunk.band1BeforeLowCut.data() + i) + load (chunk.band[1].data() + i)
+                     + load (chunk.band[2].data() + i) + load (chunk.band4BeforeHighCut.data() + i);
+        store (chunk.dry.data() + i, d);
     }
-
-    for (auto& band : chunk.band)
-        std::fill (band.begin() + length * Channels, band.begin() + length * Channels + 4, 0.0f);
-
-    xoverSplit1 = split1, xoverSplit2 = split2, xoverSplit3 = split3;
-    band1Allpass2 = allpass12, band1Allpass3 = allpass13, band2Allpass3 = allpass23;
-    lowCutFilter = lowCut, highCutBandFilter = highCutBand;
 }
 
 void ZR4Processor::shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CrossoverNetwork.h"
 #include "FactoryPresets.h"
 #include "LinkwitzRiley4.h"
+#include "Oversampler4x.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,16 +72,12 @@ public:
     juce::Image backgroundCache;
 
 private:
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<Oversampler4x> oversampler;
     double oversampledRate = 176400.0;
 
-    // The crossover network with both channels in the lanes of one register: three
-    // splits, the three all-passes that keep bands 1 and 2 phase-matched, the low cut
-    // of band 1 and the high cut of band 4 and of the shaped sum.
-    lr4::Filter xoverSplit1, xoverSplit2, xoverSplit3;
-    lr4::Filter band1Allpass2, band1Allpass3, band2Allpass3;
-    lr4::Filter lowCutFilter;
-    lr4::Filter highCutBandFilter;
+    // The band-splitting network (with band 1's low cut and band 4's high cut) and the
+    // high cut of the shaped sum, both channels in the lanes of each register.
+    CrossoverNetwork network;
     lr4::Filter highCutSumFilter;
     bool lowCutOn = true;
     bool highCutOn = false;
@@ -133,6 +131,7 @@ private:
     struct ChunkBuffers
     {
         alignas (16) std::array<std::array<float, chunkFloats>, 4> band {};
+        alignas (16) std::array<float, chunkFloats> band1BeforeLowCut {}, band4BeforeHighCut {};
         alignas (16) std::array<float, chunkFloats> dry {}, shaped {};
         alignas (16) std::array<std::array<float, chunkFloats>, 4> drive {}, level {}, bandMix {};
         alignas (16) std::array<float, chunkFloats> output {}, mix {};
@@ -141,7 +140,7 @@ private:
     ChunkBuffers chunk;
 
     std::atomic<float>& rawParameter (const juce::String& paramId) const;
-    void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;
     template <int Channels>
     void processChunk (float* const* channels, int start, int length) noexcept;
     template <int Channels>

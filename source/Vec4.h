@@ -76,6 +76,31 @@ inline F4 loadPair (const float* a, const float* b) noexcept
 #endif
 }
 
+// Lanes picked from a (0-3) and b (4-7) by constant indices.
+template <int L0, int L1, int L2, int L3>
+inline F4 pick (F4 a, F4 b) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (a, b, L0, L1, L2, L3);
+#else
+    return __builtin_shuffle (a, b, I4 { L0, L1, L2, L3 });
+#endif
+}
+
+// Two-lane halves of two registers put together.
+inline F4 lowHalves (F4 a, F4 b) noexcept { return pick<0, 1, 4, 5> (a, b); }
+inline F4 highHalves (F4 a, F4 b) noexcept { return pick<2, 3, 6, 7> (a, b); }
+inline F4 lowHalfHighHalf (F4 a, F4 b) noexcept { return pick<0, 1, 6, 7> (a, b); }
+inline F4 highHalfLowHalf (F4 a, F4 b) noexcept { return pick<2, 3, 4, 5> (a, b); }
+inline F4 swapHalves (F4 a) noexcept { return pick<2, 3, 0, 1> (a, a); }
+
+// The frame of N channels (N = 1 or 2) held in one half of a register.
+template <int N, bool High>
+inline void storeHalf (float* p, F4 v) noexcept
+{
+    storeFrame<N> (p, High ? swapHalves (v) : v);
+}
+
 // Lane-wise a where mask is set, b elsewhere (masks are the all-ones/all-zeros
 // results of vector comparisons).
 inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -160,6 +161,13 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
                 if (model != 0 && std::abs (exact) >= (double) std::numeric_limits<float>::min() && std::abs (x) < 1.0e-3f)
                     worstRelative = std::max (worstRelative, error / std::abs (exact));
                 worstLibrary = std::max (worstLibrary, std::abs (got - (double) zr::Shaper::process (model, x)));
+                // Where tanh has rounded to +-1 for good, the curves saturate exactly as the
+                // library's do: a unit off there would be the same error on every loud
+                // sample, an offset rather than noise.
+                if ((model == 0 || model == 3) && std::abs (x) >= 10.0f && std::isfinite (x))
+                {
+                    EXPECT_EQ (y[lane], zr::Shaper::process (model, x)) << names[model] << " at " << x;
+                }
             }
         }
         std::printf ("    %-10s worst absolute error %.3g (at %g), relative %.3g; against the float library %.3g\n",
@@ -207,10 +215,33 @@ struct Run
     double rate;
 };
 
+// The reference's float steps around each library call, the call made in double and
+// rounded once: the same curves without the float library's own rounding errors.
+float roundedCurve (int model, float x)
+{
+    switch (model)
+    {
+        case 0: return ((float) std::tanh ((double) (x + 0.35f)) - zr::Shaper::tubeBias) * zr::Shaper::tubeNorm;
+        case 2:
+        {
+            const auto v = std::clamp (x, -1.0e6f, 1.0e6f);
+            const auto t = v * v;
+            return v / (float) std::pow ((double) (t * t * t + 1.0f), (double) 0.16666667f);
+        }
+        case 3:
+            if (x >= 0.0f)
+                return 0.85f * (float) std::tanh ((double) (3.0f * x));
+            return -0.55f * (float) std::tanh ((double) ((x * -3.0f) / 0.65f));
+        case 4: return (float) std::sin ((double) (1.4f * x));
+        default: return zr::Shaper::process (model, x); // Tape: square root and division, already exact
+    }
+}
+
 struct Difference
 {
     float absolute = 0.0f; // largest |engine - reference|
-    float scaled = 0.0f;   // the same over max(1, |reference|): relative above full scale
+    float rounded = 0.0f;  // largest |engine - reference with rounded library calls| over max(1, |sample|)
+    float spread = 0.0f;   // largest |reference - reference with rounded library calls|
     int latency = 0, referenceLatency = 0;
 };
 
@@ -221,9 +252,11 @@ Difference worstDifference (const Run& run)
     if (run.channels == 1)
         setMono (processor);
     processor.setCurrentProgram (run.program);
-    zr::test::ReferenceEngine reference (processor.apvts);
+    zr::test::ReferenceEngine reference (processor.apvts), roundedReference (processor.apvts);
+    roundedReference.curve = &roundedCurve;
     processor.prepareToPlay (run.rate, run.blockSize);
     reference.prepare (run.rate, run.blockSize);
+    roundedReference.prepare (run.rate, run.blockSize);
     Difference worst;
     worst.latency = processor.getLatencySamples();
     worst.referenceLatency = reference.latencySamples();
@@ -238,7 +271,7 @@ Difference worstDifference (const Run& run)
         for (int i = 0; i < length; ++i)
             fast.setSample (ch, i, (ch == 0 ? 0.7f : 0.4f) * (0.5f * (2.0f * random.nextFloat() - 1.0f)
                                                              + 0.5f * std::sin ((float) i * (0.01f + (float) i * 2.0e-6f))));
-    auto slow = fast;
+    auto slow = fast, rounded = fast;
 
     juce::MidiBuffer midi;
     int nextAutomation = automationStart;
@@ -252,25 +285,29 @@ Difference worstDifference (const Run& run)
         const auto n = juce::jmin (run.blockSize, length - start);
         juce::AudioBuffer<float> a (fast.getArrayOfWritePointers(), run.channels, start, n);
         juce::AudioBuffer<float> b (slow.getArrayOfWritePointers(), run.channels, start, n);
+        juce::AudioBuffer<float> r (rounded.getArrayOfWritePointers(), run.channels, start, n);
         processor.processBlock (a, midi);
         reference.process (b, run.channels);
+        roundedReference.process (r, run.channels);
         for (int ch = 0; ch < run.channels; ++ch)
             for (int i = 0; i < n; ++i)
             {
-                const auto difference = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
-                const auto scaled = difference / std::max (1.0f, std::abs (b.getSample (ch, i)));
-                worst.absolute = std::max (worst.absolute, difference);
-                worst.scaled = std::max (worst.scaled, scaled);
+                const auto engine = a.getSample (ch, i), library = b.getSample (ch, i), exact = r.getSample (ch, i);
+                worst.absolute = std::max (worst.absolute, std::abs (engine - library));
+                worst.rounded = std::max (worst.rounded, std::abs (engine - exact) / std::max (1.0f, std::abs (exact)));
+                worst.spread = std::max (worst.spread, std::abs (library - exact));
             }
     }
     return worst;
 }
 
-// Within 2e-5 (-94 dBFS). The engine's curves are closer to the exact ones than the
-// float library's (its tanh is up to three units in the last place off), and random
-// automation reaches a gain of 31.6 on the shaped path (levels at +18 dB, output at
-// +12 dB), which turns those units into about 1.4e-5 at the output; up to a shaped-path
-// gain of 10 the two stay within 1e-5.
+// Random automation reaches a gain of 31.6 on the shaped path (levels at +18 dB, output
+// at +12 dB), which turns a unit in the last place of a transfer curve into about 1e-5
+// at the output. The reference's own float library is up to three units off in its
+// tanh, so the reference differs from itself with its library calls rounded exactly
+// by as much as 1.4e-5 (printed). Against that exactly rounded reference the engine
+// is within 1e-5 (-100 dBFS) at any sample within full scale, and within 1e-5 of the
+// sample above it; against the reference as it stands, within 2e-5.
 TEST (EngineEquivalence, EveryProgramMatchesTheReferenceUnderRandomAutomation)
 {
     Difference overall;
@@ -281,12 +318,17 @@ TEST (EngineEquivalence, EveryProgramMatchesTheReferenceUnderRandomAutomation)
                 {
                     const auto worst = worstDifference ({ program, channels, blockSize, rate });
                     overall.absolute = std::max (overall.absolute, worst.absolute);
-                    overall.scaled = std::max (overall.scaled, worst.scaled);
-                    EXPECT_LE (worst.absolute, 2.0e-5f) << "program " << program << ", " << channels << " ch, " << rate
-                                                      << " Hz, blocks of " << blockSize;
-                    EXPECT_EQ (worst.latency, worst.referenceLatency);
+                    overall.rounded = std::max (overall.rounded, worst.rounded);
+                    overall.spread = std::max (overall.spread, worst.spread);
+                    const auto where = "program " + std::to_string (program) + ", " + std::to_string (channels)
+                                       + " ch, " + std::to_string ((int) rate) + " Hz, blocks of "
+                                       + std::to_string (blockSize);
+                    EXPECT_LE (worst.rounded, 1.0e-5f) << where;
+                    EXPECT_LE (worst.absolute, 2.0e-5f) << where;
+                    EXPECT_EQ (worst.latency, worst.referenceLatency) << where;
                 }
-    std::printf ("    largest difference from the reference: %.3g absolute, %.3g of max(1, |sample|)\n",
-                 (double) overall.absolute, (double) overall.scaled);
+    std::printf ("    largest difference from the reference with exactly rounded library calls: %.3g of"
+                 " max(1, |sample|); from the reference: %.3g; the reference from itself rounded: %.3g\n",
+                 (double) overall.rounded, (double) overall.absolute, (double) overall.spread);
 }
 } // namespace

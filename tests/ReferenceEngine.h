@@ -232,7 +232,7 @@ private:
                     if (! (gl[k] > 0.0f))
                         continue;
                     const auto s = b[k];
-                    const auto y = Shaper::process (bandModel[k], gd[k] * s);
+                    const auto y = curve (bandModel[k], gd[k] * s);
                     w += gl[k] * (s + (y - s) * gm[k]);
                 }
 
@@ -250,6 +250,11 @@ private:
         oversampler->processSamplesDown (block);
     }
 
+public:
+    // The transfer curves: the float library's by default.
+    float (*curve) (int model, float x) = &Shaper::process;
+
+private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double oversampledRate = 176400.0;
     int latency = 0;
