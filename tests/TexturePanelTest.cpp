@@ -177,7 +177,9 @@ TEST (TexturePanel, PanelsMadeTogetherMatchTheStraightforwardAlgorithm)
                 const auto img = set.get (k);
                 EXPECT_EQ (img.isValid(), expected[k].isValid()) << k;
                 if (img.isValid())
+                {
                     EXPECT_EQ (differingPixels (img, expected[k]), 0) << "panel " << k << ", " << helpers << " helpers";
+                }
             }
         }
 }
