@@ -454,6 +454,18 @@ namespace
     constexpr float grabDistance = 9.0f;
 
     juce::Colour displayAlpha (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
+
+    // A radial gradient given in device pixels and mapped back by the fill's own transform:
+    // under a plain scale the renderer then works the gradient out in device pixels instead of
+    // taking every pixel back through the inverse transform. The picture is the same.
+    juce::FillType radialFill (juce::ColourGradient gradient, float pixelScale)
+    {
+        gradient.point1 *= pixelScale;
+        gradient.point2 *= pixelScale;
+        juce::FillType fill (gradient);
+        fill.transform = juce::AffineTransform::scale (1.0f / pixelScale);
+        return fill;
+    }
 } // namespace
 
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
@@ -768,7 +780,7 @@ void BandDisplay::prepareLayers (float pixelScale)
         tex::rustyScrew (g, { w - 10.0f, h - 10.0f }, 3.8f, 0.9f, 14u);
         if (! screen.isEmpty())
         {
-            g.setGradientFill (juce::ColourGradient (Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true));
+            g.setFillType (radialFill ({ Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true }, pixelScale));
             g.fillPath (screenShape);
         }
     });
@@ -818,8 +830,8 @@ void BandDisplay::prepareLayers (float pixelScale)
 
         if (! screen.isEmpty())
         {
-            g.setGradientFill (juce::ColourGradient (Colours::transparentBlack, centre,
-                                                     displayAlpha (Colours::black, 0x8C), corner, true));
+            g.setFillType (radialFill ({ Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner, true },
+                                       pixelScale));
             g.fillRect (screen);
 
             g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
@@ -1078,8 +1090,9 @@ void VUMeter::prepareLayers (float pixelScale)
 
     // Dial, foxing and the two scale arcs.
     underNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
-        g.setGradientFill (juce::ColourGradient (Colour (0xFFEADCAD), left + 0.5f * W, top + 0.3f * H,
-                                                 Colour (0xFFBFA76D), left, top + H, true));
+        g.setFillType (radialFill ({ Colour (0xFFEADCAD), left + 0.5f * W, top + 0.3f * H, Colour (0xFFBFA76D), left,
+                                     top + H, true },
+                                   pixelScale));
         g.fillRect (dial);
 
         for (uint32_t i = 0; i < 60; ++i)
@@ -1157,8 +1170,9 @@ void VUMeter::prepareLayers (float pixelScale)
             g.fillEllipse (left + tex::hash01 (sName, i, 7u) * W, top + tex::hash01 (sName, i, 8u) * H, 0.9f, 0.9f);
         }
 
-        g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x17), left + 0.75f * W, top + 0.35f * H,
-                                                 Colours::transparentWhite, left + 0.95f * W, top + 0.6f * H, true));
+        g.setFillType (radialFill ({ displayAlpha (Colours::white, 0x17), left + 0.75f * W, top + 0.35f * H,
+                                     Colours::transparentWhite, left + 0.95f * W, top + 0.6f * H, true },
+                                   pixelScale));
         g.fillEllipse (left + 0.58f * W, top + 0.1f * H, 0.34f * W, 0.5f * H);
 
         if (cracked)
