@@ -22,6 +22,12 @@ struct Mismatch
     double up = 0.0, out = 0.0;
 };
 
+#if defined(__SSE2__) && ! defined(__FMA__)
+constexpr double exactTolerance = 0.0;
+#else
+constexpr double exactTolerance = 1e-6;
+#endif
+
 Mismatch compareWithFramework (int channels, int maxBlock, const std::vector<int>& blocks)
 {
     juce::dsp::Oversampling<float> framework ((size_t) channels, 2,
@@ -77,13 +83,13 @@ TEST (Oversampler, MatchesTheFrameworkOversamplerForEveryBlockSize)
     {
         SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
         const auto worst = compareWithFramework (channels, 512, blocks);
-        // The same arithmetic in the same order: equal but for a contraction a
-        // compiler may make on another architecture.
-        EXPECT_LE (worst.up, 1e-6);
-        EXPECT_LE (worst.out, 1e-6);
+        // The same arithmetic in the same order: equal to the bit where no multiply-add
+        // contraction can happen (SSE2 without FMA), within rounding where one may.
+        EXPECT_LE (worst.up, exactTolerance);
+        EXPECT_LE (worst.out, exactTolerance);
     }
     // A host that prepares for a single sample.
-    EXPECT_LE (compareWithFramework (2, 1, std::vector<int> (300, 1)).out, 1e-6);
+    EXPECT_LE (compareWithFramework (2, 1, std::vector<int> (300, 1)).out, exactTolerance);
 }
 
 TEST (Oversampler, RoundTripDelaysALowToneByTheLatencyAndResetForgetsThePast)
