@@ -216,6 +216,20 @@ public:
 
     void resized() override;
 
+    // Everything one paint shows that can change between paints, read once per paint.
+    struct Shown
+    {
+        std::array<float, 5> edges {};
+        float input = 0.0f;
+        std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
+        int hover = -1, drag = -1;
+        bool operator== (const Shown& o) const noexcept;
+    };
+
+    // The band blocks with their traces and tags, the cut zones, and the edges with the lit
+    // edge's read-out, on the plot, for the values shown.
+    static void paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& values);
+
     juce::AudioProcessorValueTreeState& state;
     int dragEdge = -1;
     int hoverEdge = -1;
@@ -235,15 +249,6 @@ private:
     std::atomic<float>* inputValue = nullptr;
     std::array<BandValues, 4> bandValues {};
 
-    // Everything one paint shows that can change between paints, read once per paint.
-    struct Shown
-    {
-        std::array<float, 5> edges {};
-        float input = 0.0f;
-        std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
-        int hover = -1, drag = -1;
-        bool operator== (const Shown& o) const noexcept;
-    };
     Shown current() const noexcept;
     Shown shown;
     bool painted = false;

@@ -23,18 +23,10 @@ namespace detail
         return pivot + juce::Point<float> (radius * std::sin (angle), -radius * std::cos (angle));
     }
 
-    struct Values
-    {
-        std::array<float, 5> edges {};
-        float input = 0.0f;
-        std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
-        int hover = -1, drag = -1;
-    };
-
-    inline Values readValues (const zr::BandDisplay& d)
+    inline zr::BandDisplay::Shown readValues (const zr::BandDisplay& d)
     {
         auto raw = [&d] (const juce::String& id) { return d.state.getRawParameterValue (id)->load(); };
-        Values v;
+        zr::BandDisplay::Shown v;
         for (size_t e = 0; e < 5; ++e)
             v.edges[e] = raw (zr::id::edges[e]);
         v.input = raw (zr::id::input);
@@ -121,91 +113,8 @@ namespace detail
             for (int k = 1; k <= 3; ++k)
                 g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(), plotRight);
 
-            // Bands: block height follows drive, brightness follows mix, mute and solo.
-            bool soloed[4];
-            bool noSolo = true;
-            for (size_t b = 0; b < 4; ++b)
-            {
-                soloed[b] = v.solo[b] > 0.5f;
-                noSolo = noSolo && ! soloed[b];
-            }
-
-            g.setFont (zr::ui::mono (10.5f, true));
-            for (size_t b = 0; b < 4; ++b)
-            {
-                const auto n = (int) b + 1;
-                const auto xa = x (v.edges[b]);
-                const auto xb = x (v.edges[b + 1]);
-                if (xa >= xb)
-                    continue; // crossed edges leave no band to show
-
-                const auto drive = v.drive[b] + v.input;
-                const auto mix = v.mix[b] * 0.01f;
-                const auto muted = v.mute[b] > 0.5f;
-                const auto audible = ! muted && (soloed[b] || noSolo);
-                const auto trace = soloed[b] ? zr::ui::amber : zr::ui::phosphor;
-                const auto strength = audible ? 0.1f + 0.22f * mix : 0.03f;
-                const auto fh = juce::jlimit (0.04f, 1.0f, 0.5f + drive / 48.0f) * plot.getHeight();
-                const auto top = plotBottom - fh;
-                const auto left = xa + 1.5f;
-                const auto width = (xb - xa) - 3.0f;
-
-                g.setGradientFill (juce::ColourGradient (trace.withAlpha (strength * 1.6f), 0.0f, top,
-                                                         trace.withAlpha (strength * 0.25f), 0.0f, plotBottom, false));
-                g.fillRect (juce::Rectangle<float> (left, top, width, fh));
-
-                const juce::Line<float> traceLine { left, top, left + width, top };
-                g.setColour (displayAlpha (trace, audible ? 0x38 : 0x0D));
-                g.drawLine (traceLine, 5.0f);
-                g.setColour (displayAlpha (trace, audible ? 0xE6 : 0x40));
-                g.drawLine (traceLine, 1.5f);
-
-                const auto shape = (int) v.shape[b];
-                auto tag = juce::String (n) + "/" + juce::String (shape + 1);
-                if (muted)
-                    tag << " X";
-                else if (soloed[b])
-                    tag << " S";
-
-                g.setColour (displayAlpha (trace, audible ? 0xD9 : 0x4C));
-                g.drawText (tag, juce::Rectangle<float> (xa, plot.getY() - 13.0f, xb - xa, 12.0f),
-                            juce::Justification::centred, true);
-            }
-
-            // Darkened zones outside the cut edges.
-            g.setColour (displayAlpha (Colours::black, 0x80));
-            g.fillRect (plot.withRight (x (v.edges[0])));
-            g.fillRect (plot.withLeft (x (v.edges[4])));
-
-            // Edge lines, handles and the read-out of the lit one.
-            for (int e = 0; e < 5; ++e)
-            {
-                const auto value = v.edges[(size_t) e];
-                const auto xe = x (value);
-                const auto lit = e == v.hover || e == v.drag;
-                const auto c = lit ? zr::ui::amber : zr::ui::phosphor;
-                const juce::Line<float> line { xe, plot.getY(), xe, plotBottom };
-
-                g.setColour (displayAlpha (c, 0x38));
-                g.drawLine (line, 4.0f);
-                g.setColour (displayAlpha (c, 0xE6));
-                g.drawLine (line, 1.2f);
-
-                juce::Path handle;
-                handle.addTriangle (xe - 4.5f, plotBottom, xe + 4.5f, plotBottom, xe, plotBottom - 7.0f);
-                g.fillPath (handle);
-
-                if (lit)
-                {
-                    const auto lx = xe < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (xe, plotRight - 33.0f);
-                    const juce::Rectangle<float> box { lx - 33.0f, plot.getY() + 7.0f, 66.0f, 14.0f };
-                    g.setColour (Colour (0xEE020A05));
-                    g.fillRect (box);
-                    g.setColour (zr::ui::amber);
-                    g.setFont (zr::ui::mono (11.0f, true));
-                    g.drawText (zr::BandDisplay::edgeLabel (e, value), box, juce::Justification::centred, true);
-                }
-            }
+            // Bands and edges: the values are read here, the drawing is the widget's own.
+            zr::BandDisplay::paintSplit (g, plot, v);
 
             // Phosphor specks, scan lines, vignette, reflection and burn.
             for (uint32_t i = 0; i < 160; ++i)
