@@ -40,7 +40,8 @@ public:
         bool lowCutOn, highCutOn;
     };
 
-    // Where one chunk's bands go, as interleaved frames of the chunk's channels.
+    // Where one chunk's bands go, as interleaved frames of the chunk's channels. With a cut
+    // off, the band before the cut may go where the band after it would.
     struct Outputs
     {
         float* band1BeforeLowCut;
@@ -109,11 +110,11 @@ private:
         F4 olderAllpass0 {}, olderAllpass1 {}, olderAllpass2 {};
     };
 
-    static F4 halves (F4 low, F4 high) noexcept { return simd::lowHalfHighHalf (low, high); }
-
     static lr4::Coefficients halves (const lr4::Coefficients& low, const lr4::Coefficients& high) noexcept
     {
-        return { halves (low.g, high.g), halves (low.k, high.k), halves (low.h, high.h), halves (low.r2, high.r2) };
+        using simd::lowHalfHighHalf;
+        return { lowHalfHighHalf (low.g, high.g), lowHalfHighHalf (low.k, high.k), lowHalfHighHalf (low.h, high.h),
+                 lowHalfHighHalf (low.r2, high.r2) };
     }
 
     // The levels of each register's halves, lane by lane.
@@ -130,7 +131,7 @@ private:
         };
         const bool lowValid = valid (0), highValid = valid (1);
         if (! lowValid || ! highValid)
-            c.g = halves (lowValid ? c.g : F4 {}, highValid ? c.g : F4 {});
+            c.g = simd::lowHalfHighHalf (lowValid ? c.g : F4 {}, highValid ? c.g : F4 {});
         return c;
     }
 

@@ -223,16 +223,8 @@ private:
 
         static void storeInterleaved (float* out, simd::F4 even, simd::F4 odd) noexcept
         {
-#if defined(__SSE2__)
-            simd::store (out, (simd::F4) _mm_unpacklo_ps (even, odd));
-            simd::store (out + 4, (simd::F4) _mm_unpackhi_ps (even, odd));
-#else
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                out[2 * lane] = even[lane];
-                out[2 * lane + 1] = odd[lane];
-            }
-#endif
+            simd::store (out, simd::pick<0, 4, 1, 5> (even, odd));
+            simd::store (out + 4, simd::pick<2, 6, 3, 7> (even, odd));
         }
 
         static void deinterleave (const float* in, int n, float* even, float* odd) noexcept

@@ -382,28 +382,26 @@ template <int Channels>
 void ZR4Processor::splitIntoBands (float* const* channels, int start, int length) noexcept
 {
     using namespace simd;
+    // A cut that is off leaves its band as the split gave it: the band goes straight
+    // where the shapers read it.
+    auto* band1BeforeCut = lowCutOn ? chunk.band1BeforeLowCut.data() : chunk.band[0].data();
+    auto* band4BeforeCut = highCutOn ? chunk.band4BeforeHighCut.data() : chunk.band[3].data();
     network.process<Channels> (channels[0] + start, Channels > 1 ? channels[1] + start : nullptr, length,
-                               { chunk.band1BeforeLowCut.data(), chunk.band[0].data(), chunk.band[1].data(),
-                                 chunk.band[2].data(), chunk.band4BeforeHighCut.data(), chunk.band[3].data() });
-
-    // A cut that is off leaves its band as the split gave it.
-    const auto frames = length * Channels;
-    if (! lowCutOn)
-        std::copy_n (chunk.band1BeforeLowCut.begin(), frames, chunk.band[0].begin());
-    if (! highCutOn)
-        std::copy_n (chunk.band4BeforeHighCut.begin(), frames, chunk.band[3].begin());
+                               { band1BeforeCut, chunk.band[0].data(), chunk.band[1].data(), chunk.band[2].data(),
+                                 band4BeforeCut, chunk.band[3].data() });
 
     // Rounding up to whole registers reads a few values past the chunk: keep them 0.
-    for (auto* values : { &chunk.band[0], &chunk.band[1], &chunk.band[2], &chunk.band[3], &chunk.band1BeforeLowCut,
-                          &chunk.band4BeforeHighCut })
-        std::fill (values->begin() + frames, values->begin() + frames + 4, 0.0f);
+    const auto frames = length * Channels;
+    for (auto* values : { chunk.band[0].data(), chunk.band[1].data(), chunk.band[2].data(), chunk.band[3].data(),
+                          band1BeforeCut, band4BeforeCut })
+        std::fill (values + frames, values + frames + 4, 0.0f);
 
     // The clean sum of the bands before the cuts, in the order the sample-by-sample
     // form adds them.
     for (int i = 0; i < frames; i += 4)
     {
-        const F4 d = load (chunk.band1BeforeLowCut.data() + i) + load (chunk.band[1].data() + i)
-                     + load (chunk.band[2].data() + i) + load (chunk.band4BeforeHighCut.data() + i);
+        const F4 d = load (band1BeforeCut + i) + load (chunk.band[1].data() + i) + load (chunk.band[2].data() + i)
+                     + load (band4BeforeCut + i);
         store (chunk.dry.data() + i, d);
     }
 }
