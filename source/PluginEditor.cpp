@@ -284,11 +284,9 @@ void FacePanel::tick (float dt)
 {
     // Only what changed is repainted: a resting face costs nothing to animate.
     needleStep (inputMeter.needle, inputMeter.velocity, processor.inputLevel.load(), dt);
-    if (inputMeter.needsRepaint())
-        inputMeter.repaint();
+    inputMeter.repaintChanges();
     needleStep (outputMeter.needle, outputMeter.velocity, processor.outputLevel.load(), dt);
-    if (outputMeter.needsRepaint())
-        outputMeter.repaint();
+    outputMeter.repaintChanges();
 
     // The exchange consumes the event, so one clip is seen exactly once.
     if (processor.clipFlag.exchange (false))
@@ -317,8 +315,7 @@ void FacePanel::tick (float dt)
     }
 
     // Host automation and program changes reach the display through the values it shows.
-    if (bandDisplay.needsRepaint())
-        bandDisplay.repaint();
+    bandDisplay.repaintChanges();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "Widgets.h"
 
 #include "ValueEntry.h"
+#include <bit>
 #include <cstring>
 
 namespace zr
@@ -468,6 +469,23 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // Asks for a repaint of the rows `areas` cover, across the whole width of the widget. The
+    // renderer's pixels depend a little on where the clip's rows start and end: it blends the
+    // first pixel of a run of equal coverage by a slightly different rule than the rest, and
+    // it puts path edges that run past the clip's right side one sub-pixel inside it. Rows
+    // clipped only at the widget's own sides, as a whole paint clips them, come out exactly
+    // as a whole paint draws them; pixels are worked out row by row, so the rows left out do
+    // not matter.
+    void repaintRows (juce::Component& c, const juce::RectangleList<float>& areas)
+    {
+        for (const auto& area : areas)
+            c.repaint (juce::Rectangle<float> (0.0f, area.getY(), (float) c.getWidth(), area.getHeight())
+                           .getSmallestIntegerContainer());
+    }
+} // namespace
+
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
     : state (s)
 {
@@ -541,7 +559,7 @@ void BandDisplay::mouseMove (const juce::MouseEvent& e)
     if (h != hoverEdge)
     {
         hoverEdge = h;
-        repaint();
+        repaintChanges();
     }
 
     setMouseCursor (h >= 0 ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : juce::MouseCursor());
@@ -550,7 +568,7 @@ void BandDisplay::mouseMove (const juce::MouseEvent& e)
 void BandDisplay::mouseExit (const juce::MouseEvent&)
 {
     hoverEdge = -1;
-    repaint();
+    repaintChanges();
 }
 
 void BandDisplay::endGesture()
@@ -586,7 +604,7 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
     if (auto* parameter = state.getParameter (id::edges[(size_t) i]))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (f));
 
-    repaint();
+    repaintChanges();
 }
 
 void BandDisplay::mouseUp (const juce::MouseEvent&)
@@ -617,7 +635,7 @@ void BandDisplay::setEdge (int i, float hz)
     parameter->setValueNotifyingHost (value);
     if (ownGesture)
         parameter->endChangeGesture();
-    repaint();
+    repaintChanges();
 }
 
 void BandDisplay::nudgeEdge (int i, float axisFraction)
@@ -660,7 +678,7 @@ bool BandDisplay::keyPressed (const juce::KeyPress& key)
     {
         focusEdge = juce::jlimit (0, 4, focusEdge + (code == juce::KeyPress::upKey ? 1 : -1));
         hoverEdge = focusEdge;
-        repaint();
+        repaintChanges();
     }
     else
         return false;
@@ -671,13 +689,13 @@ bool BandDisplay::keyPressed (const juce::KeyPress& key)
 void BandDisplay::focusGained (FocusChangeType)
 {
     hoverEdge = focusEdge;
-    repaint();
+    repaintChanges();
 }
 
 void BandDisplay::focusLost (FocusChangeType)
 {
     hoverEdge = -1;
-    repaint();
+    repaintChanges();
 }
 
 bool BandDisplay::Shown::operator== (const Shown& o) const noexcept
@@ -706,7 +724,24 @@ BandDisplay::Shown BandDisplay::current() const noexcept
     return v;
 }
 
-bool BandDisplay::needsRepaint() const noexcept { return ! painted || ! (current() == shown); }
+bool BandDisplay::needsRepaint() const noexcept { return ! painted || stale || ! (current() == accountedFor); }
+
+void BandDisplay::repaintChanges()
+{
+    const auto v = current();
+    if (! painted || stale)
+    {
+        repaint();
+        accountedFor = v;
+        stale = false;
+        return;
+    }
+    if (v == accountedFor)
+        return;
+
+    repaintRows (*this, changedAreas (accountedFor, v));
+    accountedFor = v;
+}
 
 namespace
 {
@@ -736,6 +771,91 @@ juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::
         p.setUsingNonZeroWinding (false);
     }
     return p;
+}
+
+juce::Rectangle<float> BandDisplay::readoutBox (juce::Rectangle<float> plot, float x) noexcept
+{
+    const auto lx = x < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (x, plot.getRight() - 33.0f);
+    return { lx - 33.0f, plot.getY() + 7.0f, 66.0f, 14.0f };
+}
+
+namespace
+{
+    bool sameBits (float a, float b) noexcept { return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b); }
+
+    template <size_t n>
+    bool sameBits (const std::array<float, n>& a, const std::array<float, n>& b) noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (! sameBits (a[i], b[i]))
+                return false;
+        return true;
+    }
+} // namespace
+
+juce::RectangleList<float> BandDisplay::changedAreas (const Shown& a, const Shown& b) const
+{
+    const auto p = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
+    const auto x = [&p] (float hz) { return p.getX() + p.getWidth() * std::log (hz / 20.0f) / axisDecades; };
+    // A unit of room around everything drawn: its edges' antialiasing, at any scale, lies
+    // inside once the areas are rounded out to whole pixels.
+    constexpr float room = 1.0f;
+
+    juce::RectangleList<float> areas;
+    auto add = [&areas] (float left, float right, float top, float bottom) {
+        if (right > left && bottom > top)
+            areas.add ({ left - room, top - room, right - left + 2.0f * room, bottom - top + 2.0f * room });
+    };
+
+    // A band's block, trace and tag lie between its edges, from the tag above the plot to
+    // the plot's bottom.
+    auto addBand = [&] (const Shown& v, size_t band) {
+        add (x (v.edges[band]), x (v.edges[band + 1]), p.getY() - 13.0f, p.getBottom());
+    };
+    // An edge's line and handle; its read-out when lit.
+    auto addEdge = [&] (const Shown& v, int e) {
+        const auto xe = x (v.edges[(size_t) e]);
+        add (xe - 4.5f, xe + 4.5f, p.getY(), p.getBottom());
+        if (e == v.hover || e == v.drag)
+        {
+            const auto box = readoutBox (p, xe);
+            add (box.getX(), box.getRight(), box.getY(), box.getBottom());
+        }
+    };
+
+    // Whether a band is heard depends on every solo.
+    const bool everyBand = ! sameBits (a.input, b.input) || ! sameBits (a.solo, b.solo);
+    for (size_t band = 0; band < 4; ++band)
+        if (everyBand || ! sameBits (a.edges[band], b.edges[band]) || ! sameBits (a.edges[band + 1], b.edges[band + 1])
+            || ! sameBits (a.drive[band], b.drive[band]) || ! sameBits (a.mix[band], b.mix[band])
+            || ! sameBits (a.mute[band], b.mute[band]) || ! sameBits (a.shape[band], b.shape[band]))
+        {
+            addBand (a, band);
+            addBand (b, band);
+        }
+
+    // A cut zone changes between the old and the new place of its edge.
+    for (const size_t e : { (size_t) 0, (size_t) 4 })
+        if (! sameBits (a.edges[e], b.edges[e]))
+        {
+            const auto xA = x (a.edges[e]), xB = x (b.edges[e]);
+            add (juce::jmin (xA, xB), juce::jmax (xA, xB), p.getY(), p.getBottom());
+        }
+
+    for (int e = 0; e < 5; ++e)
+    {
+        const auto litA = e == a.hover || e == a.drag, litB = e == b.hover || e == b.drag;
+        if (litA != litB || ! sameBits (a.edges[(size_t) e], b.edges[(size_t) e]))
+        {
+            addEdge (a, e);
+            addEdge (b, e);
+        }
+    }
+
+    // A value that puts something off the plot's axis (not a number) leaves no bound to trust.
+    if (! areas.getBounds().isFinite())
+        return juce::RectangleList<float> (getLocalBounds().toFloat());
+    return areas;
 }
 
 void BandDisplay::resized()
@@ -856,7 +976,6 @@ void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, co
     namespace Colours = juce::Colours;
 
     const auto plotBottom = plot.getBottom();
-    const auto plotRight = plot.getRight();
     const auto x = [&plot] (float hz) { return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / axisDecades; };
 
     // Bands: block height follows drive, brightness follows mix, mute and solo.
@@ -935,8 +1054,7 @@ void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, co
 
         if (lit)
         {
-            const auto lx = xe < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (xe, plotRight - 33.0f);
-            const juce::Rectangle<float> box { lx - 33.0f, plot.getY() + 7.0f, 66.0f, 14.0f };
+            const auto box = readoutBox (plot, xe);
             g.setColour (Colour (0xEE020A05));
             g.fillRect (box);
             g.setColour (ui::amber);
@@ -951,9 +1069,16 @@ void BandDisplay::paint (juce::Graphics& g)
     using juce::Colour;
     namespace Colours = juce::Colours;
 
-    // Every value is read once, and what was shown is kept for needsRepaint().
+    // Every value is read once. A paint of the whole display shows exactly what it read; a
+    // partial one that read values no repaint had accounted for leaves the picture mixed.
     const auto v = current();
-    shown = v;
+    if (! painted || g.getClipBounds().contains (getLocalBounds()))
+    {
+        accountedFor = v;
+        stale = false;
+    }
+    else if (! (v == accountedFor))
+        stale = true;
     painted = true;
 
     // Everything but the bands and the edges depends only on the size and the device's
@@ -1054,11 +1179,56 @@ void VUMeter::resized()
 
 bool VUMeter::needsRepaint() const noexcept
 {
-    if (! painted)
+    if (! painted || stale)
         return true;
+    return movedVisibly (shownNeedle, needle);
+}
+
+bool VUMeter::movedVisibly (float from, float to) const noexcept
+{
     // The tip, at 1.15 R, travels farthest; below a twentieth of a pixel nothing visible moves.
-    const auto travel = 1.15f * scaleRadius() * std::abs (angleOf (needle) - angleOf (shownNeedle)) * shownScale;
+    const auto travel = 1.15f * scaleRadius() * std::abs (angleOf (to) - angleOf (from)) * shownScale;
     return travel > 0.05f;
+}
+
+void VUMeter::repaintChanges()
+{
+    if (! needsRepaint())
+        return;
+    if (! painted || stale)
+        repaint();
+    else
+    {
+        auto areas = needleAreas (shownNeedle);
+        areas.add (needleAreas (needle));
+        repaintRows (*this, areas);
+    }
+    shownNeedle = needle;
+    stale = false;
+}
+
+juce::RectangleList<float> VUMeter::needleAreas (float position) const
+{
+    const auto p = pivot();
+    const auto R = scaleRadius();
+    const auto theta = angleOf (position);
+    const auto start = onRay (p, 0.3f * R, theta), end = onRay (p, 1.15f * R, theta);
+    // Half the stroke and a unit of room; the shadow lies 2.5 right and 2 down.
+    constexpr float room = 0.7f + 1.0f;
+
+    juce::RectangleList<float> areas;
+    constexpr int pieces = 6;
+    for (int k = 0; k < pieces; ++k)
+    {
+        const auto a = start + (end - start) * ((float) k / (float) pieces);
+        const auto b = start + (end - start) * ((float) (k + 1) / (float) pieces);
+        const auto piece = juce::Rectangle<float> (a, b).getUnion ({ a + juce::Point<float> (2.5f, 2.0f),
+                                                                      b + juce::Point<float> (2.5f, 2.0f) });
+        areas.add (piece.expanded (room).getIntersection (dialWindow()));
+    }
+    if (! areas.getBounds().isFinite())
+        return juce::RectangleList<float> (dialWindow());
+    return areas;
 }
 
 void VUMeter::prepareLayers (float pixelScale)
@@ -1217,7 +1387,15 @@ void VUMeter::paint (juce::Graphics& g)
     const auto R = scaleRadius();
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    shownNeedle = needle;
+    // A paint of the whole meter shows exactly the needle it draws; a partial one that draws
+    // a needle no repaint had accounted for leaves the picture mixed.
+    if (! painted || g.getClipBounds().contains (getLocalBounds()))
+    {
+        shownNeedle = needle;
+        stale = false;
+    }
+    else if (movedVisibly (shownNeedle, needle))
+        stale = true;
     shownScale = pixelScale;
     painted = true;
 

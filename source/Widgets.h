@@ -211,8 +211,14 @@ public:
     static juce::String edgeLabel (int edge, float hz);
 
     // True when a value the display draws (an edge, the input gain, a band's drive, mix,
-    // shape, solo or mute) or the hover or drag state differs from its last paint.
+    // shape, solo or mute) or the hover or drag state differs from what the picture shows
+    // once the repaints already asked for are done.
     bool needsRepaint() const noexcept;
+
+    // Asks for a repaint of what those differences change: the columns of bands whose values
+    // or edges changed, and the edges that moved, lit or went out with their read-outs. The
+    // whole display when a paint may have shown values no repaint had accounted for.
+    void repaintChanges();
 
     void resized() override;
 
@@ -225,6 +231,12 @@ public:
         int hover = -1, drag = -1;
         bool operator== (const Shown& o) const noexcept;
     };
+
+    // The areas, in this component, whose pixels can differ between pictures of `a` and `b`.
+    juce::RectangleList<float> changedAreas (const Shown& a, const Shown& b) const;
+
+    // Where the lit edge's read-out sits for an edge at x, kept on the plot.
+    static juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float x) noexcept;
 
     // The band blocks with their traces and tags, the cut zones, and the edges with the lit
     // edge's read-out, on the plot, for the values shown.
@@ -250,8 +262,10 @@ private:
     std::array<BandValues, 4> bandValues {};
 
     Shown current() const noexcept;
-    Shown shown;
-    bool painted = false;
+    // What the picture shows once the repaints asked for are done; `stale` when a partial
+    // paint drew values it had not accounted for, so only a whole repaint can be trusted.
+    Shown accountedFor;
+    bool painted = false, stale = false;
 
     // Outlines that depend only on the size, built in resized().
     juce::Path caseShadow, caseFace, screenShape;
@@ -302,8 +316,18 @@ public:
                                        float room) const;
 
     // True when the needle has moved more than a small fraction of a device pixel (at the
-    // scale of the last paint) since it was last painted.
+    // scale of the last paint) from where the picture shows it once the repaints already
+    // asked for are done.
     bool needsRepaint() const noexcept;
+
+    // When it has, asks for a repaint of the strips the needle and its shadow cover at the
+    // old and the new place; of the whole meter before its first paint, or when a partial
+    // paint drew a needle no repaint had accounted for.
+    void repaintChanges();
+
+    // The areas the needle and its shadow cover at a scale position: a few short strips
+    // along it, which together hold every pixel they touch.
+    juce::RectangleList<float> needleAreas (float position) const;
 
     float needle = 0.0f;
     float velocity = 0.0f;
@@ -312,9 +336,10 @@ public:
     bool cracked = false;
 
 private:
-    float shownNeedle = 0.0f;
+    float shownNeedle = 0.0f; // where the picture shows the needle once the repaints asked for are done
     float shownScale = 1.0f;
-    bool painted = false;
+    bool painted = false, stale = false;
+    bool movedVisibly (float fromPosition, float toPosition) const noexcept;
     // The case outlines for the current size, with the dial window left out.
     juce::Path caseShadow, caseFace;
 

@@ -286,6 +286,86 @@ namespace
             }
     }
 
+    // Many ticks of changes of every kind at once, at scales that put the widgets on whole and
+    // on fractional device pixels: after each tick's repaint the window equals a full repaint.
+    // A repainted area that missed a pixel whose picture changed, or whose edges rendered
+    // differently from the middle of a whole paint, shows here.
+    TEST (EditorRepaint, ManyTicksOfChangesStayEqualToAFullRepaint)
+    {
+        const char* const parameters[] { "lowCut", "xover1", "xover2", "xover3", "highCut", "input",
+                                         "drive1", "drive2", "drive3", "drive4", "bmix1", "bmix3",
+                                         "shape2", "shape4", "solo3", "mute1", "mute4" };
+        for (const float scale : { 1.0f, 1.5f, 0.7f })
+        {
+            ZR4Processor processor;
+            preloadBackground (processor);
+            Window window (processor, scale);
+            auto& face = window.editor.face;
+            juce::Random random (1234);
+
+            for (int step = 0; step < 24; ++step)
+            {
+                SCOPED_TRACE ("scale " + juce::String (scale) + ", tick " + juce::String (step));
+                window.host.repaintAfter ([&] {
+                    // One or two parameters anywhere in their ranges, the pointer on an edge or
+                    // off the display, and the levels the needles follow.
+                    for (int k = random.nextInt (3); --k >= 0;)
+                    {
+                        auto* p = processor.apvts.getParameter (parameters[random.nextInt ((int) std::size (parameters))]);
+                        p->setValueNotifyingHost (random.nextFloat());
+                    }
+                    face.bandDisplay.hoverEdge = random.nextInt (6) - 1;
+                    face.bandDisplay.dragEdge = random.nextInt (4) == 0 ? random.nextInt (5) : -1;
+                    processor.inputLevel = random.nextFloat() * 0.5f;
+                    processor.outputLevel = random.nextFloat() * 0.5f;
+                    face.tick (0.033f);
+                });
+                ASSERT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0);
+            }
+        }
+    }
+
+    // A host may paint part of the window on its own (an exposed corner) between a change and
+    // the tick that shows it. The display and the meters then hold a picture mixed of old and
+    // new values, and the next tick must still end with the whole picture right.
+    TEST (EditorRepaint, APaintOfPartOfAWidgetBeforeTheTickStillEndsRight)
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<void (ZR4Processor&, FacePanel&)> change;
+            std::function<juce::Component& (FacePanel&)> widget;
+            bool rightHalf; // the half painted early: away from something the change moves or lights
+        };
+        const Case cases[] {
+            { "edges moved", [] (auto& p, auto&) { setParam (p, "xover1", 120.0f); setParam (p, "xover3", 9000.0f); },
+              [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
+            { "edge lit", [] (auto&, auto& f) { f.bandDisplay.hoverEdge = 4; },
+              [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
+            { "needle moved", [] (auto&, auto& f) { f.outputMeter.needle = 0.9f; },
+              [] (auto& f) -> juce::Component& { return f.outputMeter; }, true },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            ZR4Processor processor;
+            preloadBackground (processor);
+            Window window (processor);
+            auto& face = window.editor.face;
+            auto& widget = c.widget (face);
+
+            // Half the widget is painted with the new values, the tick comes after.
+            window.host.repaintAfter ([&] {
+                c.change (processor, face);
+                const auto whole = widget.getLocalBounds();
+                const auto half = c.rightHalf ? whole.withTrimmedLeft (whole.getWidth() / 2) : whole.withWidth (whole.getWidth() / 2);
+                window.editor.repaint (window.editor.getLocalArea (&widget, half));
+            });
+            window.tick();
+            EXPECT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0);
+        }
+    }
+
     // The editor measures the time between ticks and limits the step to 1 ms ... 100 ms.
     TEST (EditorClock, TickStepIsTheElapsedTimeWithinLimits)
     {
