@@ -36,18 +36,26 @@ public:
         return result;
     }
 
-    void replay (juce::Graphics& g) const
+    // Where the context clips to rectangles only, `clipSmallFills` lets each fill that covers
+    // a small part of the clip be made inside a clip of its own bounds: the renderer then
+    // works out its coverage over those rows only, not over every row of the clip. The shapes
+    // lie well inside their clips, so the pixels are the same. Under a clip of another shape
+    // the clip's copy would cost more than it saves.
+    void replay (juce::Graphics& g, bool clipSmallFills = false) const
     {
+        const auto clipHeight = clipSmallFills ? g.getClipBounds().getHeight() : 0;
         for (const auto& op : ops)
         {
             g.setFillType (op.fill);
-            switch (op.kind)
+            if (4.0f * op.bounds.getHeight() < (float) clipHeight)
             {
-                case Kind::path: g.fillPath (op.path, op.transform); break;
-                case Kind::rect: g.fillRect (op.rect); break;
-                case Kind::intRect: g.fillRect (op.rect.toNearestInt()); break;
-                case Kind::rectList: g.fillRectList (op.rects); break;
+                const juce::Graphics::ScopedSaveState saved (g);
+                // Two units of room keep every antialiased pixel more than a pixel inside.
+                g.reduceClipRegion (op.bounds.expanded (2.0f).getSmallestIntegerContainer());
+                fill (g, op);
             }
+            else
+                fill (g, op);
         }
     }
 
@@ -71,10 +79,22 @@ private:
         juce::RectangleList<float> rects;
         juce::AffineTransform transform;
         juce::FillType fill;
+        juce::Rectangle<float> bounds;                   // in user units, of everything it fills
         std::vector<juce::Rectangle<float>> footprints; // in user units, one per merged shape
     };
 
     std::vector<Op> ops;
+
+    static void fill (juce::Graphics& g, const Op& op)
+    {
+        switch (op.kind)
+        {
+            case Kind::path: g.fillPath (op.path, op.transform); break;
+            case Kind::rect: g.fillRect (op.rect); break;
+            case Kind::intRect: g.fillRect (op.rect.toNearestInt()); break;
+            case Kind::rectList: g.fillRectList (op.rects); break;
+        }
+    }
 
     static bool touches (const Op& op, juce::Rectangle<float> area)
     {
@@ -86,8 +106,12 @@ private:
 
     static bool canShareFill (const Op& a, const Op& b)
     {
-        return a.kind == Kind::path && b.kind == Kind::path && a.fill.isColour() && a.fill == b.fill
-            && a.transform == b.transform && a.path.isUsingNonZeroWinding() == b.path.isUsingNonZeroWinding();
+        if (! a.fill.isColour() || ! (a.fill == b.fill))
+            return false;
+        if (a.kind == Kind::path && b.kind == Kind::path)
+            return a.transform == b.transform && a.path.isUsingNonZeroWinding() == b.path.isUsingNonZeroWinding();
+        // Rectangles apart from each other fill the same pixels as one list.
+        return (a.kind == Kind::rect || a.kind == Kind::rectList) && b.kind == Kind::rect;
     }
 
     // Moves each solid path fill back into the latest earlier fill of the same colour whose
@@ -98,13 +122,13 @@ private:
         const float margin = 1.0f / juce::jmax (pixelScale, 0.01f);
         for (auto& op : recorded)
         {
-            const auto bounds = (op.kind == Kind::path     ? op.path.getBoundsTransformed (op.transform)
-                                 : op.kind == Kind::rectList ? op.rects.getBounds()
-                                                             : op.rect)
-                                    .expanded (margin);
+            op.bounds = op.kind == Kind::path       ? op.path.getBoundsTransformed (op.transform)
+                        : op.kind == Kind::rectList ? op.rects.getBounds()
+                                                    : op.rect;
+            const auto bounds = op.bounds.expanded (margin);
             op.footprints = { bounds };
 
-            if (op.kind == Kind::path && op.fill.isColour())
+            if ((op.kind == Kind::path || op.kind == Kind::rect) && op.fill.isColour())
             {
                 bool merged = false;
                 for (auto i = ops.size(); i-- > 0;)
@@ -113,7 +137,16 @@ private:
                     const bool near = touches (earlier, bounds);
                     if (! near && canShareFill (earlier, op))
                     {
-                        earlier.path.addPath (op.path);
+                        if (op.kind == Kind::path)
+                            earlier.path.addPath (op.path);
+                        else
+                        {
+                            if (earlier.kind == Kind::rect)
+                                earlier.rects = juce::RectangleList<float> (earlier.rect);
+                            earlier.kind = Kind::rectList;
+                            earlier.rects.addWithoutMerging (op.rect);
+                        }
+                        earlier.bounds = earlier.bounds.getUnion (op.bounds);
                         earlier.footprints.push_back (bounds);
                         merged = true;
                         break;

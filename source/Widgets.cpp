@@ -1087,7 +1087,7 @@ void BandDisplay::paint (juce::Graphics& g)
     if (! juce::exactlyEqual (layersScale, pixelScale))
         prepareLayers (pixelScale);
 
-    caseLayers.replay (g);
+    caseLayers.replay (g, true);
 
     plot = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
 
@@ -1404,7 +1404,7 @@ void VUMeter::paint (juce::Graphics& g)
     if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption || layersCracked != cracked)
         prepareLayers (pixelScale);
 
-    caseLayers.replay (g);
+    caseLayers.replay (g, true);
 
     // An empty window has nothing to show behind the glass.
     if (! dial.isEmpty())
@@ -1412,7 +1412,7 @@ void VUMeter::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (dial.getSmallestIntegerContainer());
 
-        underNeedle.replay (g);
+        underNeedle.replay (g, true);
 
         for (size_t i = 0; i < numLevels; ++i)
         {
@@ -1437,7 +1437,7 @@ void VUMeter::paint (juce::Graphics& g)
         g.setColour (Colour (0xFF121110));
         g.drawLine (needleLine, 1.4f);
 
-        overNeedle.replay (g);
+        overNeedle.replay (g, true);
     }
 
     g.setColour (displayAlpha (Colours::black, 0xBF));
