@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include "RadialPixels.h"
 #include "ValueEntry.h"
 #include <bit>
 #include <cstring>
@@ -898,11 +899,6 @@ void BandDisplay::prepareLayers (float pixelScale)
         tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
         tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
         tex::rustyScrew (g, { w - 10.0f, h - 10.0f }, 3.8f, 0.9f, 14u);
-        if (! screen.isEmpty())
-        {
-            g.setFillType (radialFill ({ Colour (0xFF0F2A18), centre, Colour (0xFF020704), corner, true }, pixelScale));
-            g.fillPath (screenShape);
-        }
     });
 
     // The dashed grid and the level lines (the labels lie outside the plot, clear of them).
@@ -930,8 +926,8 @@ void BandDisplay::prepareLayers (float pixelScale)
     unitLabel = { ui::mono (11.0f, true), "Hz", { p.getRight() - 22.0f, p.getY() - 12.0f, 24.0f, 10.0f },
                   juce::Justification::centredRight, true };
 
-    // Phosphor specks, scan lines, vignette, reflection and burn.
-    glass = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    // Phosphor specks and scan lines.
+    glassUnder = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         for (uint32_t i = 0; i < 160; ++i)
         {
             const auto ux = tex::hash01 (4242u, i, 1u);
@@ -947,13 +943,12 @@ void BandDisplay::prepareLayers (float pixelScale)
                 scanLines.addWithoutMerging ({ 20.0f, (float) (int) y, sw, 1.0f });
         g.setColour (displayAlpha (Colours::black, 0x2E));
         g.fillRectList (scanLines);
+    });
 
+    // Then the vignette, from the screen's gradients; then reflection and burn.
+    glassOver = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         if (! screen.isEmpty())
         {
-            g.setFillType (radialFill ({ Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner, true },
-                                       pixelScale));
-            g.fillRect (screen);
-
             g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
                                                      Colours::transparentWhite, 20.0f, centre.y, false));
             g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
@@ -1089,12 +1084,24 @@ void BandDisplay::paint (juce::Graphics& g)
 
     caseLayers.replay (g, true);
 
-    plot = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
+    const auto screen = screenArea ((float) getWidth(), (float) getHeight());
+    plot = plotArea (screen);
+
+    // The phosphor's glow and the vignette over everything on the screen: two radial
+    // gradients about the screen's centre, made as images for this paint.
+    const auto centre = screen.getCentre();
+    const juce::Point<float> corner { 20.0f, 10.0f };
+    if (! screen.isEmpty())
+        screenShades.render ({ { juce::Colour (0xFF0F2A18), centre, juce::Colour (0xFF020704), corner, true },
+                               { Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner, true } },
+                             screen, pixelScale);
 
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (screenShape);
 
+        if (! screen.isEmpty())
+            screenShades.draw (g, 0);
         grid.replay (g);
         g.setColour (displayAlpha (ui::phosphor, 0x73));
         for (const auto& label : gridLabels)
@@ -1104,7 +1111,10 @@ void BandDisplay::paint (juce::Graphics& g)
 
         paintSplit (g, plot, v);
 
-        glass.replay (g);
+        glassUnder.replay (g);
+        if (! screen.isEmpty())
+            screenShades.draw (g, 1);
+        glassOver.replay (g);
     }
 
     rim.replay (g);

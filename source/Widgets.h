@@ -2,6 +2,7 @@
 
 #include "AnalogLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "RadialPixels.h"
 #include "RecordedFills.h"
 #include "Texture.h"
 
@@ -274,7 +275,8 @@ private:
     // scale `layersScale` (0 until the first paint and after a resize).
     void prepareLayers (float pixelScale);
     float layersScale = 0.0f;
-    RecordedFills caseLayers, grid, glass, rim;
+    RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
+    RadialPixels screenShades; // made again on every paint
     std::vector<PreparedText> gridLabels;
     PreparedText unitLabel;
 
