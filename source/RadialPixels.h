@@ -92,14 +92,20 @@ public:
         }
     }
 
-    // Draws image k over its area: a plain copy or blend where the context's device pixels
-    // lie on whole units of the scale, as they do in every window this plug-in paints.
-    void draw (juce::Graphics& g, size_t k) const
+    // Fills `area` (the area it was made for, or a part of it) from image k, as the gradient
+    // would fill it: a plain copy or blend per pixel where the widget's pixels are whole device
+    // pixels, and partly covered pixels where the area's sides fall between pixels.
+    void draw (juce::Graphics& g, size_t k, juce::Rectangle<float> area) const
     {
+        if (k >= images.size() || ! images[k].isValid())
+            return;
+        const juce::Graphics::ScopedSaveState saved (g);
+        juce::Path outline;
+        outline.addRectangle (area);
+        g.reduceClipRegion (outline);
         g.setOpacity (1.0f); // an image is drawn at the opacity of the current fill
-        if (k < images.size() && images[k].isValid())
-            g.drawImageTransformed (images[k], juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
-                                                   .scaled (1.0f / scale));
+        g.drawImageTransformed (images[k], juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
+                                               .scaled (1.0f / scale));
     }
 
 private:

@@ -1101,7 +1101,7 @@ void BandDisplay::paint (juce::Graphics& g)
         g.reduceClipRegion (screenShape);
 
         if (! screen.isEmpty())
-            screenShades.draw (g, 0);
+            screenShades.draw (g, 0, screen);
         grid.replay (g);
         g.setColour (displayAlpha (ui::phosphor, 0x73));
         for (const auto& label : gridLabels)
@@ -1113,7 +1113,7 @@ void BandDisplay::paint (juce::Graphics& g)
 
         glassUnder.replay (g);
         if (! screen.isEmpty())
-            screenShades.draw (g, 1);
+            screenShades.draw (g, 1, screen);
         glassOver.replay (g);
     }
 
@@ -1276,13 +1276,8 @@ void VUMeter::prepareLayers (float pixelScale)
         tex::rustyScrew (g, { w - 9.0f, h - 9.0f }, 3.6f, 0.2f, sName + 4u);
     });
 
-    // Dial, foxing and the two scale arcs.
+    // Foxing and the two scale arcs, over the dial's own shade (made on each paint).
     underNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
-        g.setFillType (radialFill ({ Colour (0xFFEADCAD), left + 0.5f * W, top + 0.3f * H, Colour (0xFFBFA76D), left,
-                                     top + H, true },
-                                   pixelScale));
-        g.fillRect (dial);
-
         for (uint32_t i = 0; i < 60; ++i)
         {
             const auto s = 0.8f + 5.0f * tex::hash01 (sName, i, 3u);
@@ -1422,6 +1417,11 @@ void VUMeter::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (dial.getSmallestIntegerContainer());
 
+        // The paper's shade: a radial gradient over the window, made as an image for this paint.
+        dialShade.render ({ { Colour (0xFFEADCAD), dial.getX() + 0.5f * W, dial.getY() + 0.3f * H, Colour (0xFFBFA76D),
+                              dial.getX(), dial.getBottom(), true } },
+                          dial, pixelScale);
+        dialShade.draw (g, 0, dial);
         underNeedle.replay (g, true);
 
         for (size_t i = 0; i < numLevels; ++i)

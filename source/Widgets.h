@@ -359,6 +359,7 @@ private:
     juce::String layersName, layersCaption;
     bool layersCracked = false;
     RecordedFills caseLayers, underNeedle, minorMarks, overNeedle;
+    RadialPixels dialShade; // made again on every paint
     std::array<Numeral, numLevels> numerals;
     PreparedText unit, captionText, modelText;
 

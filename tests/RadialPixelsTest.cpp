@@ -22,7 +22,7 @@ juce::Image filled (const juce::ColourGradient& gradient, juce::Rectangle<float>
     {
         zr::RadialPixels pixels;
         pixels.render (all, area, scale);
-        pixels.draw (g, which);
+        pixels.draw (g, which, area);
     }
     else
     {
@@ -54,6 +54,9 @@ TEST (RadialPixels, ImagesDrawWhatTheRenderersRadialFillDraws)
         { { 20.0f, 10.0f, 550.0f, 136.0f }, { 295.0f, 78.0f }, { 20.0f, 10.0f }, 2.0f },
         { { 3.0f, 4.0f, 61.0f, 17.0f }, { 30.0f, 9.5f }, { 3.0f, 4.0f }, 1.0f },  // a short radius: fewer entries
         { { 0.0f, 0.0f, 90.0f, 40.0f }, { 10.0f, 35.0f }, { 60.0f, 0.0f }, 1.0f }, // off centre; part beyond the outer point
+        // An area whose sides fall between device pixels: they are covered in part, within a
+        // level of the fill's own edge.
+        { { 18.0f, 15.0f, 180.0f, 118.0f }, { 108.0f, 50.4f }, { 18.0f, 133.0f }, 1.5f, {}, 1 },
         // Where the display sits on the face at 1.5 and at 0.7, where its pixels fall between
         // the device's: the image is then resampled, close to the fill but not the same, and
         // its outermost pixels are blended with what lies outside (the display's rim covers
@@ -72,7 +75,7 @@ TEST (RadialPixels, ImagesDrawWhatTheRenderersRadialFillDraws)
         {
             const auto expected = filled (gradients[k], c.area, c.scale, c.offset, false, k, gradients);
             const auto drawn = filled (gradients[k], c.area, c.scale, c.offset, true, k, gradients);
-            const auto inside = c.tolerance == 0 ? drawn.getBounds()
+            const auto inside = c.offset.isOrigin() ? drawn.getBounds()
                                                  : (c.area * c.scale + c.offset).reduced (2.0f).getSmallestIntegerContainer();
             EXPECT_EQ (pixeltest::differingPixels (drawn.getClippedImage (inside), expected.getClippedImage (inside), c.tolerance), 0)
                 << "gradient " << k << " over " << c.area.toString() << " at scale " << c.scale << " from " << c.offset.toString();
