@@ -57,8 +57,12 @@ inline F4 lattice (U4 x) noexcept
 inline float fade (float f) noexcept { return f * f * (3.0f - 2.0f * f); }
 
 // smoothstep (e0, e1, v) lane by lane: clamp ((v - e0) / (e1 - e0), 0, 1), then t t (3 - 2 t).
+// At or below e0 the quotient is at most +0, so t and the result are +0 there: four lanes
+// all that low skip the division.
 inline F4 smoothstep (float e0, float e1, F4 v) noexcept
 {
+    if (simd::all (v <= e0))
+        return F4 {};
     const F4 t = simd::clamp ((v - e0) / (e1 - e0), simd::splat (0.0f), simd::splat (1.0f));
     return t * t * (3.0f - 2.0f * t);
 }
@@ -233,7 +237,7 @@ struct PanelJob
     uint32_t seedPart;
     float edge;
     std::vector<Layer> layers;
-    std::vector<float> colDist; // distance to the nearer vertical border, per column
+    std::vector<float> colEdge; // edge factor of the distance to the nearer vertical border, per column
     juce::Image::BitmapData* bitmap = nullptr;
 
     PanelJob (int wd, int ht, float sc, const PanelSpec& s, int wpx, int hpx)
@@ -258,25 +262,26 @@ struct PanelJob
         for (auto& l : layers)
             l.tabulate (w, scale);
 
-        colDist.resize ((size_t) paddedWidth (w));
+        colEdge.resize ((size_t) paddedWidth (w));
         for (int X = 0; X < w; ++X)
         {
             const float x = (float) X / scale;
-            colDist[(size_t) X] = std::min (x, (float) width - x);
+            colEdge[(size_t) X] = edgeFactor (std::min (x, (float) width - x));
         }
-        for (size_t X = (size_t) w; X < colDist.size(); ++X)
-            colDist[X] = colDist[(size_t) w - 1];
+        for (size_t X = (size_t) w; X < colEdge.size(); ++X)
+            colEdge[X] = colEdge[(size_t) w - 1];
     }
 
     // 1 on the border, falling to 0 at `edge` inside it. A zone of no width leaves only
-    // the border itself.
-    inline F4 edgeFactor (F4 dist) const noexcept
+    // the border itself. It never rises with the distance, so the factor of the nearer of
+    // two distances is the larger of their factors: a pixel's is the larger of its row's
+    // and its column's.
+    float edgeFactor (float dist) const noexcept
     {
-        const F4 one = simd::splat (1.0f);
         if (! (edge > 0.0f))
-            return simd::select (dist <= 0.0f, one, F4 {});
-        const F4 d = dist / edge;
-        const F4 e = simd::select (d < 0.0f, one, 1.0f - simd::min (d, one));
+            return dist <= 0.0f ? 1.0f : 0.0f;
+        const float d = dist / edge;
+        const float e = d < 0.0f ? 1.0f : 1.0f - std::min (d, 1.0f);
         return e * e;
     }
 };
@@ -328,7 +333,7 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
     for (int Y = rowBegin; Y < rowEnd; ++Y)
     {
         const float y = (float) Y / job.scale;
-        const F4 rowDist = simd::splat (std::min (y, (float) job.height - y));
+        const F4 rowEdge = simd::splat (job.edgeFactor (std::min (y, (float) job.height - y)));
 
         for (int k = chip0; k < grime0; ++k)
             s.rows[(size_t) k].prepare (job.layers[(size_t) k], job.seedPart, y);
@@ -346,7 +351,7 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
         {
             const auto i = (size_t) X;
             const F4 grain = lattice (grainSum);
-            const F4 E = job.edgeFactor (simd::min (simd::load (job.colDist.data() + i), rowDist));
+            const F4 E = simd::max (simd::load (job.colEdge.data() + i), rowEdge);
 
             const F4 wv = fbm<4> (rows + chip0, i) + chipWearEdge * E + chipWear;
             const F4 m1 = smoothstep (0.62f, 0.70f, wv);
@@ -414,7 +419,10 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
 #else
             // PixelARGB holds (a << 24) | (r << 16) | (g << 8) | b in native order here.
             const U4 argb = (U4) ((R << 16) | (G << 8) | B) | 0xFF000000u;
-            std::memcpy (static_cast<void*> (line + X), &argb, (size_t) n * sizeof (juce::PixelARGB));
+            if (n == 4)
+                std::memcpy (static_cast<void*> (line + X), &argb, sizeof argb);
+            else
+                std::memcpy (static_cast<void*> (line + X), &argb, (size_t) n * sizeof (juce::PixelARGB));
 #endif
         }
     }

@@ -108,10 +108,29 @@ inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) |
 inline D2 select (L2 mask, D2 a, D2 b) noexcept { return (D2) ((mask & (L2) a) | (~mask & (L2) b)); }
 inline I4 select (I4 mask, I4 a, I4 b) noexcept { return (mask & a) | (~mask & b); }
 
-// std::min (a, b) and std::clamp (v, lo, hi) lane by lane, with the same choice for every
-// input, NaN and signed zeros included: min keeps a unless b < a.
-inline F4 min (F4 a, F4 b) noexcept { return select (b < a, b, a); }
-inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return select (v < lo, lo, select (hi < v, hi, v)); }
+// std::min (a, b), std::max (a, b) and std::clamp (v, lo, hi) lane by lane, with the same
+// choice for every input, NaN and signed zeros included: min keeps a unless b < a, max keeps
+// a unless a < b (SSE's min and max with the operands swapped decide exactly so).
+inline F4 min (F4 a, F4 b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_min_ps (b, a);
+#else
+    return select (b < a, b, a);
+#endif
+}
+
+inline F4 max (F4 a, F4 b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_max_ps (b, a);
+#else
+    return select (a < b, b, a);
+#endif
+}
+
+// For lo <= hi.
+inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return min (max (v, lo), hi); }
 
 // Lane-wise conversions: exact for integers of magnitude below 2^24, and to the nearest
 // integer in the current rounding mode (ties to even by default, as the scalar double
@@ -141,7 +160,23 @@ inline F4 sqrt (F4 x) noexcept
 #endif
 }
 
-inline bool any (I4 mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+inline bool any (I4 mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+inline bool all (I4 mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) == 15;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
 
 // The low and high pairs of lanes in double, and back.
 inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }
