@@ -140,19 +140,24 @@ struct Layer
 // same operations in the same order.
 struct LayerRow
 {
-    std::vector<float> top, bottom;   // lattice values of rows j and j + 1
-    std::vector<float> a, ba, ca, abcd; // per lattice cell
-    std::vector<float> t, u, v;       // per image column
+    struct Cell
+    {
+        float a, ba, ca, abcd; // a, b - a, c - a, a - b - c + d
+    };
+
+    std::vector<float> top, bottom; // lattice values of rows j and j + 1
+    std::vector<Cell> cell;         // per lattice cell
+    static_assert (sizeof (Cell) == sizeof (F4));
+    std::vector<float> t, u, v;     // per image column
     int j = 0;
     bool valid = false;
-    float sy = 0.0f;
+    F4 sy {};                       // the row's y fade weight in every lane
 
     void allocate (int cells, int w)
     {
         for (auto* p : { &top, &bottom })
             p->resize ((size_t) cells);
-        for (auto* p : { &a, &ba, &ca, &abcd })
-            p->resize ((size_t) cells - 1);
+        cell.resize ((size_t) cells - 1);
         for (auto* p : { &t, &u, &v })
             p->resize ((size_t) paddedWidth (w));
         valid = false;
@@ -163,7 +168,7 @@ struct LayerRow
         const float cy = (l.ay * y + l.by) * l.m + l.q;
         const float fl = std::floor (cy);
         const int newJ = (int) fl;
-        sy = fade (cy - fl);
+        sy = simd::splat (fade (cy - fl));
         if (valid && newJ == j)
             return;
 
@@ -175,25 +180,27 @@ struct LayerRow
         j = newJ;
         valid = true;
 
-        const size_t n = a.size();
+        const size_t n = cell.size();
         for (size_t k = 0; k < n; ++k)
         {
-            const float ta = top[k], tb = top[k + 1], bc = bottom[k], bd = bottom[k + 1];
-            a[k] = ta;
-            ba[k] = tb - ta;
-            ca[k] = bc - ta;
-            abcd[k] = ta - tb - bc + bd;
+            const float a = top[k], b = top[k + 1], c = bottom[k], d = bottom[k + 1];
+            cell[k] = { a, b - a, c - a, a - b - c + d };
         }
 
+        // Four columns at a time: their four cells side by side, turned into one register
+        // per term.
         const size_t columns = t.size();
-        const int* cell = l.cell.data();
-        const float* s = l.sx.data();
-        for (size_t X = 0; X < columns; ++X)
+        const int* index = l.cell.data();
+        for (size_t X = 0; X < columns; X += 4)
         {
-            const auto k = (size_t) cell[X];
-            t[X] = a[k] + ba[k] * s[X];
-            u[X] = ca[k];
-            v[X] = abcd[k] * s[X];
+            auto load = [this] (int k) { return simd::load (reinterpret_cast<const float*> (cell.data() + k)); };
+            const F4 c0 = load (index[X]), c1 = load (index[X + 1]), c2 = load (index[X + 2]), c3 = load (index[X + 3]);
+            const F4 lo01 = simd::pick<0, 4, 1, 5> (c0, c1), lo23 = simd::pick<0, 4, 1, 5> (c2, c3);
+            const F4 hi01 = simd::pick<2, 6, 3, 7> (c0, c1), hi23 = simd::pick<2, 6, 3, 7> (c2, c3);
+            const F4 s = simd::load (l.sx.data() + X);
+            simd::store (t.data() + X, simd::lowHalves (lo01, lo23) + simd::highHalves (lo01, lo23) * s);
+            simd::store (u.data() + X, simd::lowHalves (hi01, hi23));
+            simd::store (v.data() + X, simd::highHalves (hi01, hi23) * s);
         }
     }
 
@@ -324,9 +331,10 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
 {
     const auto& spec = job.spec;
     const int w = job.w;
-    const float chipWearEdge = 0.6f * spec.wear, chipWear = 0.22f * (spec.wear - 0.5f);
-    const float rustEdge = 0.5f * spec.rust, rustBias = 0.25f * (spec.rust - 0.5f);
-    const float grimeAmount = 0.55f * spec.grime;
+    const F4 chipWearEdge = simd::splat (0.6f * spec.wear), chipWear = simd::splat (0.22f * (spec.wear - 0.5f));
+    const F4 rustEdge = simd::splat (0.5f * spec.rust), rustBias = simd::splat (0.25f * (spec.rust - 0.5f));
+    const F4 grimeAmount = simd::splat (0.55f * spec.grime);
+    const F4 baseR = simd::splat (job.baseR), baseG = simd::splat (job.baseG), baseB = simd::splat (job.baseB);
     const bool anyGrime = spec.grime < 0.0f || spec.grime > 0.0f; // with none the dark factor is exactly 1
     const LayerRow* rows = s.rows.data();
 
@@ -360,9 +368,9 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
 
             const F4 tone = 0.84f + 0.26f * fbm<3> (rows + tone0, i) + 0.07f * (rows[toneDetail].at (i) - 0.5f)
                             + 0.06f * (grain - 0.5f);
-            F4 r = shade * tone * job.baseR;
-            F4 g = shade * tone * job.baseG;
-            F4 b = shade * tone * job.baseB;
+            F4 r = shade * tone * baseR;
+            F4 g = shade * tone * baseG;
+            F4 b = shade * tone * baseB;
 
             const I4 bare = m2 > 0.0f;
             if (simd::any (bare))
