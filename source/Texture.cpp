@@ -148,7 +148,7 @@ struct LayerRow
     std::vector<float> top, bottom; // lattice values of rows j and j + 1
     std::vector<Cell> cell;         // per lattice cell
     static_assert (sizeof (Cell) == sizeof (F4));
-    std::vector<float> t, u, v;     // per image column
+    std::vector<float> tuv;         // per four image columns: their t, then u, then v
     int j = 0;
     bool valid = false;
     F4 sy {};                       // the row's y fade weight in every lane
@@ -158,8 +158,7 @@ struct LayerRow
         for (auto* p : { &top, &bottom })
             p->resize ((size_t) cells);
         cell.resize ((size_t) cells - 1);
-        for (auto* p : { &t, &u, &v })
-            p->resize ((size_t) paddedWidth (w));
+        tuv.resize (3 * (size_t) paddedWidth (w));
         valid = false;
     }
 
@@ -189,7 +188,7 @@ struct LayerRow
 
         // Four columns at a time: their four cells side by side, turned into one register
         // per term.
-        const size_t columns = t.size();
+        const size_t columns = tuv.size() / 3;
         const int* index = l.cell.data();
         for (size_t X = 0; X < columns; X += 4)
         {
@@ -198,9 +197,10 @@ struct LayerRow
             const F4 lo01 = simd::pick<0, 4, 1, 5> (c0, c1), lo23 = simd::pick<0, 4, 1, 5> (c2, c3);
             const F4 hi01 = simd::pick<2, 6, 3, 7> (c0, c1), hi23 = simd::pick<2, 6, 3, 7> (c2, c3);
             const F4 s = simd::load (l.sx.data() + X);
-            simd::store (t.data() + X, simd::lowHalves (lo01, lo23) + simd::highHalves (lo01, lo23) * s);
-            simd::store (u.data() + X, simd::lowHalves (hi01, hi23));
-            simd::store (v.data() + X, simd::highHalves (hi01, hi23) * s);
+            float* out = tuv.data() + 3 * X;
+            simd::store (out, simd::lowHalves (lo01, lo23) + simd::highHalves (lo01, lo23) * s);
+            simd::store (out + 4, simd::lowHalves (hi01, hi23));
+            simd::store (out + 8, simd::highHalves (hi01, hi23) * s);
         }
     }
 
@@ -219,7 +219,8 @@ struct LayerRow
     // The layer's value at columns X ... X + 3.
     inline F4 at (size_t X) const noexcept
     {
-        return (simd::load (t.data() + X) + simd::load (u.data() + X) * sy) + simd::load (v.data() + X) * sy;
+        const float* p = tuv.data() + 3 * X;
+        return (simd::load (p) + simd::load (p + 4) * sy) + simd::load (p + 8) * sy;
     }
 };
 
