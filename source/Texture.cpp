@@ -67,13 +67,10 @@ inline F4 smoothstep (float e0, float e1, F4 v) noexcept
     return t * t * (3.0f - 2.0f * t);
 }
 
-// A colour channel in 0 ... 1 as a byte: 0 at or below 0, 255 at or above 1, else the
-// nearest of v * 255 (ties to even, as juce::roundToInt rounds).
-inline I4 toBytes (F4 v) noexcept
-{
-    const I4 rounded = simd::roundToInt (v * 255.0f);
-    return simd::select (v <= 0.0f, I4 {}, simd::select (v >= 1.0f, I4 { 255, 255, 255, 255 }, rounded));
-}
+// A colour channel already clamped to 0 ... 1 as a byte: the nearest of v * 255, ties to even
+// as juce::roundToInt rounds, which gives 0 at 0 and 255 at 1 with no test. (Checked for
+// every float in 0 ... 1; a NaN lane has a zero low byte either way.)
+inline I4 toBytes (F4 v) noexcept { return simd::roundToInt (v * 255.0f); }
 
 // Octave frequency multipliers and offsets: running single-precision products and sums.
 struct Octaves
