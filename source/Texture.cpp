@@ -424,7 +424,7 @@ void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) n
                 line[X + lane].setARGB (255, (juce::uint8) R[lane], (juce::uint8) G[lane], (juce::uint8) B[lane]);
 #else
             // PixelARGB holds (a << 24) | (r << 16) | (g << 8) | b in native order here.
-            const U4 argb = (U4) ((R << 16) | (G << 8) | B) | 0xFF000000u;
+            const U4 argb = ((U4) R << 16) | ((U4) G << 8) | (U4) B | 0xFF000000u;
             if (n == 4)
                 std::memcpy (static_cast<void*> (line + X), &argb, sizeof argb);
             else
