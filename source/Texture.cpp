@@ -1,7 +1,9 @@
 #include "Texture.h"
+#include "Vec4.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +29,10 @@ void fillDisc (juce::Graphics& g, juce::Point<float> centre, float radius)
 
 namespace
 {
+using simd::F4;
+using simd::I4;
+using simd::U4;
+
 constexpr uint32_t hashSeedMul = 0x85EBCA77u;
 constexpr uint32_t hashIMul = 0x165667B1u;
 constexpr uint32_t hashJMul = 0x27D4EB2Fu;
@@ -40,18 +46,31 @@ inline float lattice (uint32_t seedPart, uint32_t i, uint32_t j) noexcept
     return (float) ((x & 0xFFFFFFu) ^ (x >> 16)) / 16777215.0f;
 }
 
-inline float smoothstep (float e0, float e1, float v) noexcept
+// The same for four lattice points whose sums seedPart + i * hashIMul + j * hashJMul are given.
+inline F4 lattice (U4 x) noexcept
 {
-    const float t = std::clamp ((v - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
+    x ^= x >> 13;
+    x *= 0x4BF19F61u;
+    return simd::toFloat ((I4) ((x & 0xFFFFFFu) ^ (x >> 16))) / 16777215.0f; // below 2^24: exact
 }
 
 inline float fade (float f) noexcept { return f * f * (3.0f - 2.0f * f); }
 
-inline juce::uint8 toByte (float v) noexcept
+// smoothstep (e0, e1, v) lane by lane: clamp ((v - e0) / (e1 - e0), 0, 1), then t t (3 - 2 t).
+// At or below e0 the quotient is at most +0, so t and the result are +0 there: four lanes
+// all that low skip the division.
+inline F4 smoothstep (float e0, float e1, F4 v) noexcept
 {
-    return v <= 0.0f ? 0 : (v >= 1.0f ? 255 : (juce::uint8) juce::roundToInt (v * 255.0f));
+    if (simd::all (v <= e0))
+        return F4 {};
+    const F4 t = simd::clamp ((v - e0) / (e1 - e0), simd::splat (0.0f), simd::splat (1.0f));
+    return t * t * (3.0f - 2.0f * t);
 }
+
+// A colour channel already clamped to 0 ... 1 as a byte: the nearest of v * 255, ties to even
+// as juce::roundToInt rounds, which gives 0 at 0 and 255 at 1 with no test. (Checked for
+// every float in 0 ... 1; a NaN lane has a zero low byte either way.)
+inline I4 toBytes (F4 v) noexcept { return simd::roundToInt (v * 255.0f); }
 
 // Octave frequency multipliers and offsets: running single-precision products and sums.
 struct Octaves
@@ -71,9 +90,12 @@ struct Octaves
     }
 };
 
+// Columns are handled four at a time; tables run to the next multiple of four, the extra
+// entries repeating the last column so every lane reads defined values.
+inline int paddedWidth (int w) noexcept { return (w + 3) & ~3; }
+
 // One value-noise layer sampled at ((ax x + bx) m + o, (ay y + by) m + q). Everything that
-// depends on the column is tabulated once per panel, everything that depends on the row once
-// per row, and the lattice values of a row once per lattice row.
+// depends on the column is tabulated once per panel.
 struct Layer
 {
     float ax, bx, ay, by, m, o, q;
@@ -83,8 +105,9 @@ struct Layer
 
     void tabulate (int w, float scale)
     {
-        cell.resize ((size_t) w);
-        sx.resize ((size_t) w);
+        const auto padded = (size_t) paddedWidth (w);
+        cell.resize (padded);
+        sx.resize (padded);
         std::vector<int> i ((size_t) w);
         for (int X = 0; X < w; ++X)
         {
@@ -99,30 +122,41 @@ struct Layer
         cells = iMax - iMin + 2;
         for (int X = 0; X < w; ++X)
             cell[(size_t) X] = i[(size_t) X] - iMin;
+        for (size_t X = (size_t) w; X < padded; ++X)
+        {
+            cell[X] = cell[(size_t) w - 1];
+            sx[X] = sx[(size_t) w - 1];
+        }
     }
 };
 
-// A worker's per-row state of one layer: the two lattice rows around the current row,
-// and per lattice cell the terms of the bilinear blend that do not depend on the column.
+// A worker's state of one layer on the current row. The bilinear blend
+//     a + (b - a) sx + (c - a) sy + (a - b - c + d) sx sy
+// is kept per column as t = a + (b - a) sx, u = c - a and v = (a - b - c + d) sx, which hold
+// for every row between the same two lattice rows; a row then takes (t + u sy) + v sy, the
+// same operations in the same order.
 struct LayerRow
 {
     struct Cell
     {
-        float a, ba, cay, abcd; // a, b - a, (c - a) * sy, a - b - c + d
+        float a, ba, ca, abcd; // a, b - a, c - a, a - b - c + d
     };
 
-    std::vector<float> top, bottom, ca;
-    std::vector<Cell> cell;
+    std::vector<float> top, bottom; // lattice values of rows j and j + 1
+    std::vector<Cell> cell;         // per lattice cell
+    static_assert (sizeof (Cell) == sizeof (F4));
+    std::vector<float> tuv;         // per four image columns: their t, then u, then v
     int j = 0;
     bool valid = false;
-    float sy = 0.0f;
+    F4 sy {};                       // the row's y fade weight in every lane
 
-    void allocate (int cells)
+    void allocate (int cells, int w)
     {
-        top.resize ((size_t) cells);
-        bottom.resize ((size_t) cells);
-        ca.resize ((size_t) cells - 1);
+        for (auto* p : { &top, &bottom })
+            p->resize ((size_t) cells);
         cell.resize ((size_t) cells - 1);
+        tuv.resize (3 * (size_t) paddedWidth (w));
+        valid = false;
     }
 
     void prepare (const Layer& l, uint32_t seedPart, float y)
@@ -130,46 +164,60 @@ struct LayerRow
         const float cy = (l.ay * y + l.by) * l.m + l.q;
         const float fl = std::floor (cy);
         const int newJ = (int) fl;
-        sy = fade (cy - fl);
+        sy = simd::splat (fade (cy - fl));
+        if (valid && newJ == j)
+            return;
+
+        if (valid && newJ == j + 1)
+            std::swap (top, bottom);
+        else
+            fill (top, seedPart, (uint32_t) l.iMin, (uint32_t) newJ);
+        fill (bottom, seedPart, (uint32_t) l.iMin, (uint32_t) newJ + 1u);
+        j = newJ;
+        valid = true;
+
         const size_t n = cell.size();
-
-        if (! valid || newJ != j)
-        {
-            if (valid && newJ == j + 1)
-                std::swap (top, bottom);
-            else
-                fill (top, seedPart, (uint32_t) l.iMin, (uint32_t) newJ);
-            fill (bottom, seedPart, (uint32_t) l.iMin, (uint32_t) newJ + 1u);
-            j = newJ;
-            valid = true;
-
-            for (size_t k = 0; k < n; ++k)
-            {
-                const float a = top[k], b = top[k + 1], c = bottom[k], d = bottom[k + 1];
-                cell[k].a = a;
-                cell[k].ba = b - a;
-                cell[k].abcd = a - b - c + d;
-                ca[k] = c - a;
-            }
-        }
         for (size_t k = 0; k < n; ++k)
-            cell[k].cay = ca[k] * sy;
+        {
+            const float a = top[k], b = top[k + 1], c = bottom[k], d = bottom[k + 1];
+            cell[k] = { a, b - a, c - a, a - b - c + d };
+        }
+
+        // Four columns at a time: their four cells side by side, turned into one register
+        // per term.
+        const size_t columns = tuv.size() / 3;
+        const int* index = l.cell.data();
+        for (size_t X = 0; X < columns; X += 4)
+        {
+            auto load = [this] (int k) { return simd::load (reinterpret_cast<const float*> (cell.data() + k)); };
+            const F4 c0 = load (index[X]), c1 = load (index[X + 1]), c2 = load (index[X + 2]), c3 = load (index[X + 3]);
+            const F4 lo01 = simd::pick<0, 4, 1, 5> (c0, c1), lo23 = simd::pick<0, 4, 1, 5> (c2, c3);
+            const F4 hi01 = simd::pick<2, 6, 3, 7> (c0, c1), hi23 = simd::pick<2, 6, 3, 7> (c2, c3);
+            const F4 s = simd::load (l.sx.data() + X);
+            float* out = tuv.data() + 3 * X;
+            simd::store (out, simd::lowHalves (lo01, lo23) + simd::highHalves (lo01, lo23) * s);
+            simd::store (out + 4, simd::lowHalves (hi01, hi23));
+            simd::store (out + 8, simd::highHalves (hi01, hi23) * s);
+        }
     }
 
     static void fill (std::vector<float>& row, uint32_t seedPart, uint32_t i0, uint32_t jj)
     {
         float* out = row.data();
         const size_t n = row.size();
-        for (size_t k = 0; k < n; ++k)
+        const uint32_t first = seedPart + i0 * hashIMul + jj * hashJMul;
+        size_t k = 0;
+        for (U4 x = first + U4 { 0u, 1u, 2u, 3u } * hashIMul; k + 4 <= n; k += 4, x += 4u * hashIMul)
+            simd::store (out + k, lattice (x));
+        for (; k < n; ++k)
             out[k] = lattice (seedPart, i0 + (uint32_t) k, jj);
     }
 
-    // a + (b - a) sx + (c - a) sy + (a - b - c + d) sx sy, in that order.
-    inline float at (const Layer& l, int X) const noexcept
+    // The layer's value at columns X ... X + 3.
+    inline F4 at (size_t X) const noexcept
     {
-        const auto& c = cell[(size_t) l.cell[(size_t) X]];
-        const float s = l.sx[(size_t) X];
-        return c.a + c.ba * s + c.cay + c.abcd * s * sy;
+        const float* p = tuv.data() + 3 * X;
+        return (simd::load (p) + simd::load (p + 4) * sy) + simd::load (p + 8) * sy;
     }
 };
 
@@ -194,7 +242,7 @@ struct PanelJob
     uint32_t seedPart;
     float edge;
     std::vector<Layer> layers;
-    std::vector<float> colDist; // distance to the nearer vertical border, per column
+    std::vector<float> colEdge; // edge factor of the distance to the nearer vertical border, per column
     juce::Image::BitmapData* bitmap = nullptr;
 
     PanelJob (int wd, int ht, float sc, const PanelSpec& s, int wpx, int hpx)
@@ -219,17 +267,21 @@ struct PanelJob
         for (auto& l : layers)
             l.tabulate (w, scale);
 
-        colDist.resize ((size_t) w);
+        colEdge.resize ((size_t) paddedWidth (w));
         for (int X = 0; X < w; ++X)
         {
             const float x = (float) X / scale;
-            colDist[(size_t) X] = std::min (x, (float) width - x);
+            colEdge[(size_t) X] = edgeFactor (std::min (x, (float) width - x));
         }
+        for (size_t X = (size_t) w; X < colEdge.size(); ++X)
+            colEdge[X] = colEdge[(size_t) w - 1];
     }
 
     // 1 on the border, falling to 0 at `edge` inside it. A zone of no width leaves only
-    // the border itself.
-    inline float edgeFactor (float dist) const noexcept
+    // the border itself. It never rises with the distance, so the factor of the nearer of
+    // two distances is the larger of their factors: a pixel's is the larger of its row's
+    // and its column's.
+    float edgeFactor (float dist) const noexcept
     {
         if (! (edge > 0.0f))
             return dist <= 0.0f ? 1.0f : 0.0f;
@@ -239,150 +291,145 @@ struct PanelJob
     }
 };
 
-// Scratch space of one worker, allocated before any thread starts.
+// Scratch space of one worker. It stays with a panel from band to band, so a lattice row
+// reached again in the next band is not worked out again.
 struct RowScratch
 {
-    std::vector<LayerRow> rows;
-    std::vector<float> chip, tone, detail, rust, grime, grain;
+    std::vector<LayerRow> rows = std::vector<LayerRow> ((size_t) layerCount);
+    const PanelJob* job = nullptr;
 
-    explicit RowScratch (const PanelJob& job)
+    void bind (const PanelJob& j)
     {
-        rows.resize (layerCount);
+        if (job == &j)
+            return;
+        job = &j;
         for (int k = 0; k < layerCount; ++k)
-            rows[(size_t) k].allocate (job.layers[(size_t) k].cells);
-        for (auto* v : { &chip, &tone, &detail, &rust, &grime, &grain })
-            v->resize ((size_t) job.w);
+            rows[(size_t) k].allocate (j.layers[(size_t) k].cells, j.w);
     }
 };
 
-// Weighted octave sum of layers [first, first + n) over a row, divided by the weights' sum.
-void fbmRow (const PanelJob& job, RowScratch& s, int first, int n, float y, float* out)
+// Weighted octave sum of the layers' values at columns X ... X + 3, divided by the weights' sum.
+template <int N>
+inline F4 fbm (const LayerRow* rows, size_t X) noexcept
 {
-    const int w = job.w;
-    std::fill (out, out + w, 0.0f);
+    F4 sum = simd::splat (0.0f);
     float weight = 0.5f, total = 0.0f;
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < N; ++k)
     {
-        const auto& layer = job.layers[(size_t) (first + k)];
-        auto& row = s.rows[(size_t) (first + k)];
-        row.prepare (layer, job.seedPart, y);
-        for (int X = 0; X < w; ++X)
-            out[X] += weight * row.at (layer, X);
+        sum += weight * rows[k].at (X);
         total += weight;
         weight *= 0.5f;
     }
-    for (int X = 0; X < w; ++X)
-        out[X] /= total;
+    return sum / total;
 }
 
+// Four pixels at a time; the operations of every lane are those of one pixel of the plain
+// algorithm, in its order, so each lane lands on the same bits.
 void renderRows (const PanelJob& job, RowScratch& s, int rowBegin, int rowEnd) noexcept
 {
     const auto& spec = job.spec;
     const int w = job.w;
-    const float chipWearEdge = 0.6f * spec.wear, chipWear = 0.22f * (spec.wear - 0.5f);
-    const float rustEdge = 0.5f * spec.rust, rustBias = 0.25f * (spec.rust - 0.5f);
-    const float grimeAmount = 0.55f * spec.grime;
+    const F4 chipWearEdge = simd::splat (0.6f * spec.wear), chipWear = simd::splat (0.22f * (spec.wear - 0.5f));
+    const F4 rustEdge = simd::splat (0.5f * spec.rust), rustBias = simd::splat (0.25f * (spec.rust - 0.5f));
+    const F4 grimeAmount = simd::splat (0.55f * spec.grime);
+    const F4 baseR = simd::splat (job.baseR), baseG = simd::splat (job.baseG), baseB = simd::splat (job.baseB);
     const bool anyGrime = spec.grime < 0.0f || spec.grime > 0.0f; // with none the dark factor is exactly 1
-
-    auto& metalRow = s.rows[metalLayer];
-    auto& rustTone0Row = s.rows[rustTone0];
-    auto& rustTone1Row = s.rows[rustTone0 + 1];
-    const auto& metal = job.layers[metalLayer];
-    const auto& rt0 = job.layers[rustTone0];
-    const auto& rt1 = job.layers[rustTone0 + 1];
+    const LayerRow* rows = s.rows.data();
 
     for (int Y = rowBegin; Y < rowEnd; ++Y)
     {
         const float y = (float) Y / job.scale;
-        const float rowDist = std::min (y, (float) job.height - y);
+        const F4 rowEdge = simd::splat (job.edgeFactor (std::min (y, (float) job.height - y)));
 
-        fbmRow (job, s, chip0, 4, y, s.chip.data());
-        fbmRow (job, s, tone0, 3, y, s.tone.data());
-        fbmRow (job, s, rust0, 4, y, s.rust.data());
+        for (int k = chip0; k < grime0; ++k)
+            s.rows[(size_t) k].prepare (job.layers[(size_t) k], job.seedPart, y);
         if (anyGrime)
-            fbmRow (job, s, grime0, 3, y, s.grime.data());
-        {
-            auto& row = s.rows[toneDetail];
-            row.prepare (job.layers[toneDetail], job.seedPart, y);
-            for (int X = 0; X < w; ++X)
-                s.detail[(size_t) X] = row.at (job.layers[toneDetail], X);
-        }
-        {
-            const uint32_t rowPart = job.seedPart + (uint32_t) Y * hashJMul;
-            float* grain = s.grain.data();
-            for (int X = 0; X < w; ++X)
-            {
-                uint32_t x = rowPart + (uint32_t) X * hashIMul;
-                x ^= x >> 13;
-                x *= 0x4BF19F61u;
-                grain[X] = (float) ((x & 0xFFFFFFu) ^ (x >> 16)) / 16777215.0f;
-            }
-        }
+            for (int k = grime0; k < grime0 + 3; ++k)
+                s.rows[(size_t) k].prepare (job.layers[(size_t) k], job.seedPart, y);
 
         bool metalReady = false, rustToneReady = false;
         auto* line = reinterpret_cast<juce::PixelARGB*> (job.bitmap->getLinePointer (Y));
 
-        for (int X = 0; X < w; ++X)
+        // Grain hash sums of columns X ... X + 3, stepped four columns at a time.
+        U4 grainSum = (job.seedPart + (uint32_t) Y * hashJMul) + U4 { 0u, 1u, 2u, 3u } * hashIMul;
+
+        for (int X = 0; X < w; X += 4, grainSum += 4u * hashIMul)
         {
             const auto i = (size_t) X;
-            const float grain = s.grain[i];
-            const float E = job.edgeFactor (std::min (job.colDist[i], rowDist));
+            const F4 grain = lattice (grainSum);
+            const F4 E = simd::max (simd::load (job.colEdge.data() + i), rowEdge);
 
-            const float wv = s.chip[i] + chipWearEdge * E + chipWear;
-            const float m1 = smoothstep (0.62f, 0.70f, wv);
-            const float m2 = smoothstep (0.70f, 0.735f, wv);
-            const float shade = 1.0f - 0.3f * m1 * (1.0f - m2);
+            const F4 wv = fbm<4> (rows + chip0, i) + chipWearEdge * E + chipWear;
+            const F4 m1 = smoothstep (0.62f, 0.70f, wv);
+            const F4 m2 = smoothstep (0.70f, 0.735f, wv);
+            const F4 shade = 1.0f - 0.3f * m1 * (1.0f - m2);
 
-            const float tone = 0.84f + 0.26f * s.tone[i] + 0.07f * (s.detail[i] - 0.5f) + 0.06f * (grain - 0.5f);
-            float r = shade * tone * job.baseR;
-            float g = shade * tone * job.baseG;
-            float b = shade * tone * job.baseB;
+            const F4 tone = 0.84f + 0.26f * fbm<3> (rows + tone0, i) + 0.07f * (rows[toneDetail].at (i) - 0.5f)
+                            + 0.06f * (grain - 0.5f);
+            F4 r = shade * tone * baseR;
+            F4 g = shade * tone * baseG;
+            F4 b = shade * tone * baseB;
 
-            if (m2 > 0.0f)
+            const I4 bare = m2 > 0.0f;
+            if (simd::any (bare))
             {
                 if (! metalReady)
                 {
-                    metalRow.prepare (metal, job.seedPart, y);
+                    s.rows[metalLayer].prepare (job.layers[metalLayer], job.seedPart, y);
                     metalReady = true;
                 }
-                const float mv = 0.44f + 0.16f * metalRow.at (metal, X) + 0.08f * (grain - 0.5f);
-                r = r + (0.97f * mv - r) * m2;
-                g = g + (0.98f * mv - g) * m2;
-                b = b + (mv - b) * m2;
+                const F4 mv = 0.44f + 0.16f * rows[metalLayer].at (i) + 0.08f * (grain - 0.5f);
+                r = simd::select (bare, r + (0.97f * mv - r) * m2, r);
+                g = simd::select (bare, g + (0.98f * mv - g) * m2, g);
+                b = simd::select (bare, b + (mv - b) * m2, b);
             }
 
-            const float qv = s.rust[i] + rustEdge * E + 0.2f * m2 + rustBias;
-            const float k = smoothstep (0.66f, 0.84f, qv);
-            if (k > 0.0f)
+            const F4 qv = fbm<4> (rows + rust0, i) + rustEdge * E + 0.2f * m2 + rustBias;
+            const F4 k = smoothstep (0.66f, 0.84f, qv);
+            const I4 rusty = k > 0.0f;
+            if (simd::any (rusty))
             {
                 if (! rustToneReady)
                 {
-                    rustTone0Row.prepare (rt0, job.seedPart, y);
-                    rustTone1Row.prepare (rt1, job.seedPart, y);
+                    s.rows[rustTone0].prepare (job.layers[rustTone0], job.seedPart, y);
+                    s.rows[rustTone0 + 1].prepare (job.layers[rustTone0 + 1], job.seedPart, y);
                     rustToneReady = true;
                 }
-                float t = 0.0f;
-                t += 0.5f * rustTone0Row.at (rt0, X);
-                t += 0.25f * rustTone1Row.at (rt1, X);
+                F4 t = simd::splat (0.0f);
+                t += 0.5f * rows[rustTone0].at (i);
+                t += 0.25f * rows[rustTone0 + 1].at (i);
                 t /= 0.75f;
-                const float bright = 0.75f + 0.45f * grain;
-                const float f = 0.92f * k;
-                r = r + (bright * (0.34f + 0.32f * t) - r) * f;
-                g = g + (bright * (0.14f + 0.16f * t) - g) * f;
-                b = b + (bright * (0.05f + 0.06f * t) - b) * f;
+                const F4 bright = 0.75f + 0.45f * grain;
+                const F4 f = 0.92f * k;
+                r = simd::select (rusty, r + (bright * (0.34f + 0.32f * t) - r) * f, r);
+                g = simd::select (rusty, g + (bright * (0.14f + 0.16f * t) - g) * f, g);
+                b = simd::select (rusty, b + (bright * (0.05f + 0.06f * t) - b) * f, b);
             }
 
-            float dark = 1.0f;
+            F4 dark = simd::splat (1.0f);
             if (anyGrime)
             {
-                const float gv = smoothstep (0.5f, 0.95f, s.grime[i]);
+                const F4 gv = smoothstep (0.5f, 0.95f, fbm<3> (rows + grime0, i));
                 dark = 1.0f - grimeAmount * (0.45f * E + 0.35f * gv);
             }
 
-            const float R = std::clamp (r * dark, 0.0f, 1.0f);
-            const float G = std::clamp (g * dark * 0.98f, 0.0f, 1.0f);
-            const float B = std::clamp (b * dark * 0.94f, 0.0f, 1.0f);
-            line[X].setARGB (255, toByte (R), toByte (G), toByte (B));
+            const F4 zero = simd::splat (0.0f), one = simd::splat (1.0f);
+            const I4 R = toBytes (simd::clamp (r * dark, zero, one));
+            const I4 G = toBytes (simd::clamp (g * dark * 0.98f, zero, one));
+            const I4 B = toBytes (simd::clamp (b * dark * 0.94f, zero, one));
+
+            const int n = std::min (4, w - X);
+#if JUCE_ANDROID
+            for (int lane = 0; lane < n; ++lane)
+                line[X + lane].setARGB (255, (juce::uint8) R[lane], (juce::uint8) G[lane], (juce::uint8) B[lane]);
+#else
+            // PixelARGB holds (a << 24) | (r << 16) | (g << 8) | b in native order here.
+            const U4 argb = ((U4) R << 16) | ((U4) G << 8) | (U4) B | 0xFF000000u;
+            if (n == 4)
+                std::memcpy (static_cast<void*> (line + X), &argb, sizeof argb);
+            else
+                std::memcpy (static_cast<void*> (line + X), &argb, (size_t) n * sizeof (juce::PixelARGB));
+#endif
         }
     }
 }
@@ -421,6 +468,11 @@ struct PanelSet::Panel
     std::unique_ptr<juce::Image::BitmapData> bitmap;
     PanelJob job;
     std::atomic<int> bandsLeft { 0 };
+};
+
+struct PanelSet::Worker
+{
+    RowScratch scratch;
 };
 
 PanelSet::PanelSet (const std::vector<Request>& requests)
@@ -463,7 +515,8 @@ void PanelSet::start (int helpers)
         try
         {
             helperThreads.emplace_back ([this] {
-                while (renderNextBand())
+                Worker worker;
+                while (renderNextBand (worker))
                 {
                 }
             });
@@ -475,7 +528,7 @@ void PanelSet::start (int helpers)
     }
 }
 
-bool PanelSet::renderNextBand()
+bool PanelSet::renderNextBand (Worker& worker)
 {
     const auto i = nextBand.fetch_add (1);
     if (i >= bands.size())
@@ -483,8 +536,8 @@ bool PanelSet::renderNextBand()
 
     const auto& band = bands[i];
     auto& panel = *panels[band.panel];
-    RowScratch scratch (panel.job);
-    renderRows (panel.job, scratch, band.begin, band.end);
+    worker.scratch.bind (panel.job);
+    renderRows (panel.job, worker.scratch, band.begin, band.end);
 
     if (panel.bandsLeft.fetch_sub (1) == 1)
     {
@@ -500,7 +553,8 @@ juce::Image PanelSet::get (size_t index)
         return {};
 
     auto& panel = *panels[index];
-    while (panel.bandsLeft.load() > 0 && renderNextBand())
+    Worker worker;
+    while (panel.bandsLeft.load() > 0 && renderNextBand (worker))
     {
     }
     {
@@ -530,10 +584,9 @@ juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& 
     job.bitmap = &bitmap;
 
     const int n = std::clamp (workers, 1, 8);
-    std::vector<RowScratch> scratch;
-    scratch.reserve ((size_t) n);
-    for (int k = 0; k < n; ++k)
-        scratch.emplace_back (job);
+    std::vector<RowScratch> scratch ((size_t) n);
+    for (auto& s : scratch)
+        s.bind (job);
 
     std::vector<std::thread> threads;
     threads.reserve ((size_t) n);

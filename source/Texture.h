@@ -68,13 +68,14 @@ public:
 
 private:
     struct Panel;
+    struct Worker; // a thread's scratch space, kept from band to band
     struct Band
     {
         size_t panel;
         int begin, end;
     };
 
-    bool renderNextBand();
+    bool renderNextBand (Worker& worker);
 
     std::vector<std::unique_ptr<Panel>> panels;
     std::vector<Band> bands;

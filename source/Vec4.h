@@ -22,6 +22,7 @@ typedef float F4 __attribute__ ((vector_size (16)));
 typedef std::int32_t I4 __attribute__ ((vector_size (16)));
 typedef double D2 __attribute__ ((vector_size (16)));
 typedef std::int64_t L2 __attribute__ ((vector_size (16)));
+typedef std::uint32_t U4 __attribute__ ((vector_size (16)));
 
 inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
 inline D2 splat (double x) noexcept { return D2 { x, x }; }
@@ -105,6 +106,46 @@ inline void storeHalf (float* p, F4 v) noexcept
 // results of vector comparisons).
 inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }
 inline D2 select (L2 mask, D2 a, D2 b) noexcept { return (D2) ((mask & (L2) a) | (~mask & (L2) b)); }
+inline I4 select (I4 mask, I4 a, I4 b) noexcept { return (mask & a) | (~mask & b); }
+
+// std::min (a, b), std::max (a, b) and std::clamp (v, lo, hi) lane by lane, with the same
+// choice for every input, NaN and signed zeros included: min keeps a unless b < a, max keeps
+// a unless a < b (SSE's min and max with the operands swapped decide exactly so).
+inline F4 min (F4 a, F4 b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_min_ps (b, a);
+#else
+    return select (b < a, b, a);
+#endif
+}
+
+inline F4 max (F4 a, F4 b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_max_ps (b, a);
+#else
+    return select (a < b, b, a);
+#endif
+}
+
+// For lo <= hi.
+inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return min (max (v, lo), hi); }
+
+// Lane-wise conversions: exact for integers of magnitude below 2^24, and to the nearest
+// integer in the current rounding mode (ties to even by default, as the scalar double
+// trick of juce::roundToInt also rounds).
+inline F4 toFloat (I4 x) noexcept { return __builtin_convertvector (x, F4); }
+
+inline I4 roundToInt (F4 x) noexcept
+{
+#if defined(__SSE2__)
+    return (I4) _mm_cvtps_epi32 ((__m128) x);
+#else
+    return I4 { (std::int32_t) std::lrint (x[0]), (std::int32_t) std::lrint (x[1]), (std::int32_t) std::lrint (x[2]),
+                (std::int32_t) std::lrint (x[3]) };
+#endif
+}
 
 inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
 inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
@@ -119,7 +160,23 @@ inline F4 sqrt (F4 x) noexcept
 #endif
 }
 
-inline bool any (I4 mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+inline bool any (I4 mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+inline bool all (I4 mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) == 15;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
 
 // The low and high pairs of lanes in double, and back.
 inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }

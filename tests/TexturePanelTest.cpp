@@ -154,6 +154,38 @@ TEST (TexturePanel, FewerRowsThanWorkers)
     }
 }
 
+// Columns are made four at a time: panels narrower than four pixels, and every remainder of
+// the width by four, with the bare-metal and rust branches reached in the last, partial group.
+TEST (TexturePanel, NarrowPanelsAndPartialColumnGroupsMatchTheStraightforwardAlgorithm)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    const Case cases[] {
+        { 1, 1, 1.0f }, { 1, 40, 1.0f }, { 2, 30, 1.0f }, { 3, 30, 1.0f }, { 5, 30, 1.0f },
+        { 6, 25, 1.0f }, { 7, 1, 1.0f }, { 7, 25, 1.0f }, { 2, 20, 1.5f }, { 9, 12, 2.0f },
+    };
+    int metal = 0, rust = 0;
+    for (const auto& c : cases)
+    {
+        reference::Stats stats;
+        const auto expected = reference::panel (c.width, c.height, c.scale, wornSpec, &stats);
+        metal += stats.metal;
+        rust += stats.rust;
+        for (int workers : { 1, 3 })
+        {
+            const auto img = batteredPanel (c.width, c.height, c.scale, wornSpec, workers);
+            ASSERT_EQ (img.getWidth(), expected.getWidth());
+            EXPECT_EQ (differingPixels (img, expected), 0)
+                << c.width << "x" << c.height << " at " << c.scale << ", " << workers << " workers";
+        }
+    }
+    EXPECT_GT (metal, 20);
+    EXPECT_GT (rust, 20);
+}
+
 // Panels made together, bands of rows taken by helpers and by the asking thread in turn, are
 // each the straightforward algorithm's picture, asked for in any order, with any number of helpers.
 TEST (TexturePanel, PanelsMadeTogetherMatchTheStraightforwardAlgorithm)
