@@ -23,10 +23,13 @@ namespace zr
 class RadialPixels
 {
 public:
-    // `pixelScale` device pixels per unit; `area` in units, the part of the plane to cover.
-    // The gradients' points are in units and must be the same for all of them.
-    // The first gradient must be opaque: it becomes an RGB image, the others ARGB images.
-    void render (const std::vector<juce::ColourGradient>& gradients, juce::Rectangle<float> area, float pixelScale)
+    // `pixelScale` device pixels per unit; `area` in units, the part of the plane to cover;
+    // only the rows that meet `visible` (what the clip lets through) are made, with two rows
+    // of room for a resampling renderer. The gradients' points are in units and must be the
+    // same for all of them. The first gradient must be opaque: it becomes an RGB image, the
+    // others ARGB images.
+    void render (const std::vector<juce::ColourGradient>& gradients, juce::Rectangle<float> area, float pixelScale,
+                 juce::Rectangle<float> visible)
     {
         jassert (! gradients.empty());
         scale = pixelScale;
@@ -72,8 +75,12 @@ public:
         for (auto& image : images)
             bitmaps.push_back (std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly));
 
+        const auto rows = (visible * pixelScale).getSmallestIntegerContainer().expanded (0, 2);
+        const auto firstRow = juce::jmax (0, rows.getY() - pixels.getY());
+        const auto endRow = juce::jmin (pixels.getHeight(), rows.getBottom() - pixels.getY());
+
         std::vector<int> index ((size_t) pixels.getWidth());
-        for (int row = 0; row < pixels.getHeight(); ++row)
+        for (int row = firstRow; row < endRow; ++row)
         {
             double dy = (double) (pixels.getY() + row) - cy;
             dy *= dy;

@@ -1094,7 +1094,7 @@ void BandDisplay::paint (juce::Graphics& g)
     if (! screen.isEmpty())
         screenShades.render ({ { juce::Colour (0xFF0F2A18), centre, juce::Colour (0xFF020704), corner, true },
                                { Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner, true } },
-                             screen, pixelScale);
+                             screen, pixelScale, g.getClipBounds().toFloat());
 
     {
         juce::Graphics::ScopedSaveState saved (g);
@@ -1420,7 +1420,7 @@ void VUMeter::paint (juce::Graphics& g)
         // The paper's shade: a radial gradient over the window, made as an image for this paint.
         dialShade.render ({ { Colour (0xFFEADCAD), dial.getX() + 0.5f * W, dial.getY() + 0.3f * H, Colour (0xFFBFA76D),
                               dial.getX(), dial.getBottom(), true } },
-                          dial, pixelScale);
+                          dial, pixelScale, g.getClipBounds().toFloat());
         dialShade.draw (g, 0, dial);
         underNeedle.replay (g, true);
 

@@ -21,7 +21,7 @@ juce::Image filled (const juce::ColourGradient& gradient, juce::Rectangle<float>
     if (fromImage)
     {
         zr::RadialPixels pixels;
-        pixels.render (all, area, scale);
+        pixels.render (all, area, scale, area);
         pixels.draw (g, which, area);
     }
     else
