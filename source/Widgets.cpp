@@ -1321,6 +1321,14 @@ void VUMeter::prepareLayers (float pixelScale)
                      juce::Justification::centred, true };
     }
 
+    majorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+        for (size_t i = 0; i < numLevels; ++i)
+        {
+            g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
+            g.drawLine (numerals[i].mark, 1.3f);
+        }
+    });
+
     const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
     unit = { ui::font (0.22f * H, true), "dB", { left, top + 0.48f * H, W, 0.38f * H }, juce::Justification::centred, true };
     captionText = { ui::font (0.14f * H, true), caption, printArea, juce::Justification::bottomLeft, true };
@@ -1424,12 +1432,12 @@ void VUMeter::paint (juce::Graphics& g)
         dialShade.draw (g, 0, dial);
         underNeedle.replay (g, true);
 
+        // The marks first: no numeral comes near a mark.
+        majorMarks.replay (g, true);
         for (size_t i = 0; i < numLevels; ++i)
         {
-            const auto& n = numerals[i];
             g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
-            g.drawLine (n.mark, 1.3f);
-            n.glyphs.draw (g);
+            numerals[i].glyphs.draw (g);
         }
 
         minorMarks.replay (g);

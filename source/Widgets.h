@@ -358,7 +358,7 @@ private:
     float layersScale = 0.0f;
     juce::String layersName, layersCaption;
     bool layersCracked = false;
-    RecordedFills caseLayers, underNeedle, minorMarks, overNeedle;
+    RecordedFills caseLayers, underNeedle, majorMarks, minorMarks, overNeedle;
     RadialPixels dialShade; // made again on every paint
     std::array<Numeral, numLevels> numerals;
     PreparedText unit, captionText, modelText;
