@@ -457,6 +457,12 @@ namespace
 
     juce::Colour displayAlpha (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
 
+    // Where a frequency lies across a plot: the log axis from 20 Hz to 22 kHz.
+    float xOnAxis (juce::Rectangle<float> plot, float hz) noexcept
+    {
+        return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / axisDecades;
+    }
+
     // A radial gradient given in device pixels and mapped back by the fill's own transform:
     // under a plain scale the renderer then works the gradient out in device pixels instead of
     // taking every pixel back through the inverse transform. The picture is the same.
@@ -513,7 +519,7 @@ BandDisplay::~BandDisplay()
 
 float BandDisplay::xOf (float hz) const noexcept
 {
-    return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / axisDecades;
+    return xOnAxis (plot, hz);
 }
 
 float BandDisplay::frequencyAt (float x) const noexcept
@@ -797,7 +803,7 @@ namespace
 juce::RectangleList<float> BandDisplay::changedAreas (const Shown& a, const Shown& b) const
 {
     const auto p = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
-    const auto x = [&p] (float hz) { return p.getX() + p.getWidth() * std::log (hz / 20.0f) / axisDecades; };
+    const auto x = [&p] (float hz) { return xOnAxis (p, hz); };
     // A unit of room around everything drawn: its edges' antialiasing, at any scale, lies
     // inside once the areas are rounded out to whole pixels.
     constexpr float room = 1.0f;
@@ -885,7 +891,7 @@ void BandDisplay::prepareLayers (float pixelScale)
     const auto centre = screen.getCentre();
     const juce::Point<float> corner { 20.0f, 10.0f };
     const auto p = plotArea (screen);
-    const auto x = [&p] (float hz) { return p.getX() + p.getWidth() * std::log (hz / 20.0f) / axisDecades; };
+    const auto x = [&p] (float hz) { return xOnAxis (p, hz); };
 
     // Case, its wear and its screws; the case outlines have the screen's inside cut out (the
     // opaque screen covers it), so only what shows is filled. Then the screen itself.
@@ -971,7 +977,7 @@ void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, co
     namespace Colours = juce::Colours;
 
     const auto plotBottom = plot.getBottom();
-    const auto x = [&plot] (float hz) { return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / axisDecades; };
+    const auto x = [&plot] (float hz) { return xOnAxis (plot, hz); };
 
     // Bands: block height follows drive, brightness follows mix, mute and solo.
     bool soloed[4];
@@ -1134,7 +1140,19 @@ namespace
     {
         return pivot + juce::Point<float> (radius * std::sin (angle), -radius * std::cos (angle));
     }
+
+    // The needle's shadow falls this far right and down of it.
+    const juce::Point<float> needleShadowOffset { 2.5f, 2.0f };
+    constexpr float needleThickness = 1.4f;
 } // namespace
+
+juce::Line<float> VUMeter::needleLine (float position) const noexcept
+{
+    const auto p = pivot();
+    const auto R = scaleRadius();
+    const auto theta = angleOf (position);
+    return { onRay (p, 0.3f * R, theta), onRay (p, 1.15f * R, theta) };
+}
 
 VUMeter::VUMeter (juce::String n, juce::String c, bool isCracked)
     : name (std::move (n)), caption (std::move (c)), cracked (isCracked)
@@ -1219,12 +1237,10 @@ void VUMeter::repaintChanges()
 
 juce::RectangleList<float> VUMeter::needleAreas (float position) const
 {
-    const auto p = pivot();
-    const auto R = scaleRadius();
-    const auto theta = angleOf (position);
-    const auto start = onRay (p, 0.3f * R, theta), end = onRay (p, 1.15f * R, theta);
-    // Half the stroke and a unit of room; the shadow lies 2.5 right and 2 down.
-    constexpr float room = 0.7f + 1.0f;
+    const auto line = needleLine (position);
+    const auto start = line.getStart(), end = line.getEnd();
+    // Half the stroke and a unit of room.
+    constexpr float room = 0.5f * needleThickness + 1.0f;
 
     juce::RectangleList<float> areas;
     constexpr int pieces = 6;
@@ -1232,8 +1248,7 @@ juce::RectangleList<float> VUMeter::needleAreas (float position) const
     {
         const auto a = start + (end - start) * ((float) k / (float) pieces);
         const auto b = start + (end - start) * ((float) (k + 1) / (float) pieces);
-        const auto piece = juce::Rectangle<float> (a, b).getUnion ({ a + juce::Point<float> (2.5f, 2.0f),
-                                                                      b + juce::Point<float> (2.5f, 2.0f) });
+        const auto piece = juce::Rectangle<float> (a, b).getUnion ({ a + needleShadowOffset, b + needleShadowOffset });
         areas.add (piece.expanded (room).getIntersection (dialWindow()));
     }
     if (! areas.getBounds().isFinite())
@@ -1396,8 +1411,6 @@ void VUMeter::paint (juce::Graphics& g)
     const auto dial = dialWindow();
     const auto W = dial.getWidth();
     const auto H = dial.getHeight();
-    const auto p = pivot();
-    const auto R = scaleRadius();
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // A paint of the whole meter shows exactly the needle it draws; a partial one that draws
@@ -1447,13 +1460,11 @@ void VUMeter::paint (juce::Graphics& g)
         captionText.draw (g);
         modelText.draw (g);
 
-        const auto thetaN = angleOf (needle);
-        const juce::Line<float> needleLine { onRay (p, 0.3f * R, thetaN), onRay (p, 1.15f * R, thetaN) };
-        const juce::Point<float> shadowOffset { 2.5f, 2.0f };
+        const auto line = needleLine (needle);
         g.setColour (displayAlpha (Colours::black, 0x33));
-        g.drawLine ({ needleLine.getStart() + shadowOffset, needleLine.getEnd() + shadowOffset }, 1.4f);
+        g.drawLine ({ line.getStart() + needleShadowOffset, line.getEnd() + needleShadowOffset }, needleThickness);
         g.setColour (Colour (0xFF121110));
-        g.drawLine (needleLine, 1.4f);
+        g.drawLine (line, needleThickness);
 
         overNeedle.replay (g, true);
     }

@@ -331,6 +331,9 @@ public:
     // along it, which together hold every pixel they touch.
     juce::RectangleList<float> needleAreas (float position) const;
 
+    // The needle's line, from pivot side to tip, at a scale position.
+    juce::Line<float> needleLine (float position) const noexcept;
+
     float needle = 0.0f;
     float velocity = 0.0f;
     juce::String name;
