@@ -1,7 +1,7 @@
 // Cost of one paint of the band display and of one VU meter, at scale 1 and 2, against the
 // 33 ms frame of the editor's animation tick.
 #include "PluginProcessor.h"
-#include "Widgets.h"
+#include "face/Widgets.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 // each case as a real-time factor, then the table of ratios from the same run (the
 // fastest of the repetitions, when --benchmark_repetitions is given).
 #include "PluginProcessor.h"
-#include "ReferenceEngine.h"
+#include "reference/ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

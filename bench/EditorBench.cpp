@@ -1,8 +1,8 @@
 // Editor costs: opening the first editor of a processor (which renders the face background),
 // opening a later one (which reuses it), and animation frames at scales 1 and 1.5: an idle
 // tick (nothing moves) and a busy frame, each with the window repainting what the tick asked for.
-#include "PluginEditor.h"
-#include "PixelTestSupport.h"
+#include "face/PluginEditor.h"
+#include "support/PixelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

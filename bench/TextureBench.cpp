@@ -1,7 +1,7 @@
 // Panel texture generation: the five surfaces of the face background, on one worker
 // and on the default worker count, against a plain per-pixel transcription.
-#include "ReferencePanel.h"
-#include "Texture.h"
+#include "reference/ReferencePanel.h"
+#include "face/Texture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "FastShaper.h"
-#include "PluginEditor.h"
-#include "StateChunk.h"
+#include "engine/FastShaper.h"
+#include "face/PluginEditor.h"
+#include "state/StateChunk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CrossoverNetwork.h"
-#include "FactoryPresets.h"
-#include "LinkwitzRiley4.h"
-#include "Oversampler4x.h"
-#include "Params.h"
+#include "engine/CrossoverNetwork.h"
+#include "state/FactoryPresets.h"
+#include "engine/LinkwitzRiley4.h"
+#include "engine/Oversampler4x.h"
+#include "state/Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "WindowManagerAtoms.h"
+#include "support/WindowManagerAtoms.h"
 
 int main (int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WindowManagerAtoms.h"
+#include "../support/WindowManagerAtoms.h"
 
 #include <atomic>
 #include <cmath>
@@ -49,9 +49,6 @@ const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
     }();
     return table;
 }
-
-// True while the plug-in still ships the framework's generic editor instead of its face.
-constexpr bool placeholderEditor = ZR4_PLACEHOLDER_EDITOR != 0;
 
 struct Loaded
 {
@@ -400,33 +397,26 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
         EXPECT_GT (editor->getWidth(), 100);
         EXPECT_GT (editor->getHeight(), 100);
 
-        if (! placeholderEditor)
-        {
-            EXPECT_EQ (editor->getWidth(), 1120);
-            EXPECT_EQ (editor->getHeight(), 760);
-            EXPECT_TRUE (editor->isResizable());
+        EXPECT_EQ (editor->getWidth(), 1120);
+        EXPECT_EQ (editor->getHeight(), 760);
+        EXPECT_TRUE (editor->isResizable());
 
-            // The host asks the plug-in's view to constrain every size it proposes.
-            struct Proposal
-            {
-                int w, h, minW, maxW;
-            };
-            for (const auto& p : { Proposal { 300, 200, 784, 784 }, Proposal { 3000, 2000, 1680, 1680 },
-                                   Proposal { 1400, 600, 784, 1680 } })
-            {
-                auto* constrainer = editor->getConstrainer();
-                ASSERT_NE (constrainer, nullptr);
-                constrainer->setBoundsForComponent (editor, { 0, 0, p.w, p.h }, false, false, true, true);
-                pumpMessages (50);
-                EXPECT_GE (editor->getWidth(), p.minW) << p.w << "x" << p.h;
-                EXPECT_LE (editor->getWidth(), p.maxW) << p.w << "x" << p.h;
-                EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1120.0 / 760.0, 0.01)
-                    << editor->getWidth() << "x" << editor->getHeight();
-            }
-        }
-        else
+        // The host asks the plug-in's view to constrain every size it proposes.
+        struct Proposal
         {
-            std::cout << "[ NOTE     ] placeholder editor: face size checks not run\n";
+            int w, h, minW, maxW;
+        };
+        for (const auto& p : { Proposal { 300, 200, 784, 784 }, Proposal { 3000, 2000, 1680, 1680 },
+                               Proposal { 1400, 600, 784, 1680 } })
+        {
+            auto* constrainer = editor->getConstrainer();
+            ASSERT_NE (constrainer, nullptr);
+            constrainer->setBoundsForComponent (editor, { 0, 0, p.w, p.h }, false, false, true, true);
+            pumpMessages (50);
+            EXPECT_GE (editor->getWidth(), p.minW) << p.w << "x" << p.h;
+            EXPECT_LE (editor->getWidth(), p.maxW) << p.w << "x" << p.h;
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1120.0 / 760.0, 0.01)
+                << editor->getWidth() << "x" << editor->getHeight();
         }
 
         window.setVisible (false);

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 #include "Snapshot.h"
-#include "Widgets.h"
+#include "face/Widgets.h"
 
 namespace zr::cli
 {

@@ -1,7 +1,7 @@
 // `zr4 snapshot editor`: the whole editor window, headless, as a host would show it.
 #include "Snapshot.h"
 
-#include "PluginEditor.h"
+#include "face/PluginEditor.h"
 
 #include <cmath>
 

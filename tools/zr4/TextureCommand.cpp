@@ -1,6 +1,6 @@
 // zr4 texture: one generated panel surface as a PNG, pixel for pixel.
 #include "Commands.h"
-#include "Texture.h"
+#include "face/Texture.h"
 
 #include <juce_graphics/juce_graphics.h>
 

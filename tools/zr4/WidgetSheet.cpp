@@ -1,8 +1,8 @@
 #include "Snapshot.h"
 
-#include "AnalogLookAndFeel.h"
+#include "face/AnalogLookAndFeel.h"
 #include "PluginProcessor.h"
-#include "Widgets.h"
+#include "face/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "face/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zr
+{
+// The worn-instrument look of every standard control on the face: rotary knobs in four
+// styles chosen by the slider property "knob" ("bar", "selector", "big", "small"), round
+// push buttons with arrows, a paper-label combo box, and dark menus and tooltips.
+class AnalogLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    AnalogLookAndFeel();
+    ~AnalogLookAndFeel() override = default;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+    // The lever-shaped bar knob on its hub and skirt; `angle` is clockwise from 12 o'clock and
+    // `seed` picks the scuff pattern.
+    static void drawBar (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, unsigned int seed);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogLookAndFeel)
+};
+
+} // namespace zr

@@ -1,0 +1,104 @@
+#include "state/Params.h"
+
+#include <cmath>
+
+namespace zr
+{
+juce::NormalisableRange<float> logRange (float min, float max)
+{
+    return { min, max,
+             [] (float lo, float hi, float normalised) { return lo * std::pow (hi / lo, normalised); },
+             [] (float lo, float hi, float value) { return std::log (value / lo) / std::log (hi / lo); },
+             [] (float lo, float hi, float value) { return value < lo ? lo : juce::jmin (value, hi); } };
+}
+
+juce::String formatHz (float hz)
+{
+    // The kHz branch is chosen before rounding, so 999.6 Hz reads "1000 Hz".
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, hz < 10000.0f ? 2 : 1) + " kHz";
+
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+namespace
+{
+    juce::String formatDb (float value, int /*maximumLength*/)
+    {
+        return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
+    }
+
+    juce::AudioParameterFloatAttributes percentAttrs()
+    {
+        return juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value)) + " %"; })
+            .withLabel ("%");
+    }
+
+    // The cut edges read "Off" at the same thresholds that disengage their filters.
+    juce::String lowCutText (float hz, int) { return hz <= 20.5f ? juce::String ("Off") : formatHz (hz); }
+    juce::String highCutText (float hz, int) { return hz >= 21900.0f ? juce::String ("Off") : formatHz (hz); }
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    using TextFunction = std::function<juce::String (float, int)>;
+
+    auto makeFreqParam = [] (const juce::String& id, const juce::String& name, float min, float max,
+                             float defaultValue, TextFunction text) {
+        if (! text)
+            text = [] (float hz, int) { return formatHz (hz); };
+
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id, 1 }, name, logRange (min, max), defaultValue,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (text)).withLabel ("Hz"));
+    };
+
+    auto makeDbParam = [] (const juce::String& id, const juce::String& name, float min, float max) {
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, 0.01f, 1.0f), 0.0f,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatDb).withLabel ("dB"));
+    };
+
+    auto makePercentParam = [] (const juce::String& id, const juce::String& name) {
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
+            percentAttrs());
+    };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto xover = std::make_unique<juce::AudioProcessorParameterGroup> ("xover", "Crossover", "|");
+    xover->addChild (makeFreqParam (id::lowCut, "Low Cut", 20.0f, 1000.0f, 25.0f, lowCutText));
+    xover->addChild (makeFreqParam (id::xover1, "Crossover 1", 30.0f, 3000.0f, 136.0f, {}));
+    xover->addChild (makeFreqParam (id::xover2, "Crossover 2", 100.0f, 8000.0f, 742.0f, {}));
+    xover->addChild (makeFreqParam (id::xover3, "Crossover 3", 300.0f, 16000.0f, 4046.0f, {}));
+    xover->addChild (makeFreqParam (id::highCut, "High Cut", 1000.0f, 22000.0f, 22000.0f, highCutText));
+    layout.add (std::move (xover));
+
+    for (int b = 1; b <= numBands; ++b)
+    {
+        const auto number = juce::String (b);
+        const auto prefix = "Band " + number;
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + number, prefix, "|");
+        group->addChild (makeDbParam (id::band ("drive", b), prefix + " Drive", -24.0f, 24.0f));
+        group->addChild (makeDbParam (id::band ("level", b), prefix + " Level", -18.0f, 18.0f));
+        group->addChild (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { id::band ("shape", b), 1 }, prefix + " Shape", shapeNames, 0));
+        group->addChild (makePercentParam (id::band ("bmix", b), prefix + " Mix"));
+        group->addChild (std::make_unique<juce::AudioParameterBool> (
+            juce::ParameterID { id::band ("solo", b), 1 }, prefix + " Solo", false));
+        group->addChild (std::make_unique<juce::AudioParameterBool> (
+            juce::ParameterID { id::band ("mute", b), 1 }, prefix + " Mute", false));
+        layout.add (std::move (group));
+    }
+
+    auto master = std::make_unique<juce::AudioProcessorParameterGroup> ("master", "Master", "|");
+    master->addChild (makeDbParam (id::input, "Input", -24.0f, 24.0f));
+    master->addChild (makeDbParam (id::output, "Output", -36.0f, 12.0f));
+    master->addChild (makePercentParam (id::mix, "Mix"));
+    layout.add (std::move (master));
+
+    return layout;
+}
+} // namespace zr

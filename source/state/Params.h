@@ -1,0 +1,18 @@
+#pragma once
+
+#include "state/ParamIds.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zr
+{
+// The complete host-visible parameter layout: 32 parameters in the "xover",
+// "band1".."band4" and "master" groups.
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+// Logarithmic mapping used by the five band-edge parameters.
+juce::NormalisableRange<float> logRange (float min, float max);
+
+// "136 Hz", "4.05 kHz", "22.0 kHz".
+juce::String formatHz (float hz);
+} // namespace zr

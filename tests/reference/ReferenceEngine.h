@@ -1,0 +1,283 @@
+#pragma once
+
+// The straightforward engine the plug-in's own is held to: one channel and one
+// oversampled sample at a time through the framework's Linkwitz-Riley filters, the
+// smoothers and the library's transfer curves. It reads the parameters of a
+// processor's tree, so the two can run side by side on the same settings.
+
+#include "state/ParamIds.h"
+#include "state/Params.h"
+#include "engine/Shaper.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace zr::test
+{
+class ReferenceEngine
+{
+public:
+    explicit ReferenceEngine (juce::AudioProcessorValueTreeState& tree)
+    {
+        xoverSplit1.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        xoverSplit2.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        xoverSplit3.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        band1Allpass2.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        band1Allpass3.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        band2Allpass3.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+        highCutBandFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        highCutSumFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+
+        for (size_t e = 0; e < edgeParams.size(); ++e)
+            edgeParams[e] = tree.getRawParameterValue (id::edges[e]);
+        for (int k = 1; k <= 4; ++k)
+        {
+            auto& band = bandParams[(size_t) k - 1];
+            band.drive = tree.getRawParameterValue (id::band ("drive", k));
+            band.level = tree.getRawParameterValue (id::band ("level", k));
+            band.shape = tree.getRawParameterValue (id::band ("shape", k));
+            band.mix = tree.getRawParameterValue (id::band ("bmix", k));
+            band.solo = tree.getRawParameterValue (id::band ("solo", k));
+            band.mute = tree.getRawParameterValue (id::band ("mute", k));
+        }
+        inputParam = tree.getRawParameterValue (id::input);
+        outputParam = tree.getRawParameterValue (id::output);
+        mixParam = tree.getRawParameterValue (id::mix);
+    }
+
+    void prepare (double sampleRate, int samplesPerBlock)
+    {
+        const auto numCh = 2;
+        const auto hostBlock = juce::jmax (1, samplesPerBlock);
+
+        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) numCh, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+        oversampler->initProcessing ((size_t) hostBlock);
+        oversampledRate = sampleRate * 4.0;
+        latency = juce::roundToInt (oversampler->getLatencyInSamples());
+
+        const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) hostBlock * 4, (juce::uint32) numCh };
+        for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
+                         &lowCutFilter, &highCutBandFilter, &highCutSumFilter })
+            f->prepare (spec);
+
+        const auto rampSteps = (int) std::floor (0.02 * oversampledRate);
+        const auto inputDb = inputParam->load();
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto& band = bandParams[k];
+            driveSmooth[k].reset (rampSteps);
+            driveSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputDb + band.drive->load()));
+            levelSmooth[k].reset (rampSteps);
+            levelSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (band.level->load()));
+            bandMixSmooth[k].reset (rampSteps);
+            bandMixSmooth[k].setCurrentAndTargetValue (band.mix->load() * 0.01f);
+        }
+        outputSmooth.reset (rampSteps);
+        outputSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
+        mixSmooth.reset (rampSteps);
+        mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
+
+        dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
+        dcX1 = {};
+        dcY1 = {};
+        preparedBlockSize = hostBlock;
+        updateFilters();
+    }
+
+    int latencySamples() const { return latency; }
+
+    // processBlock for `channels` (1 or 2) processed channels of the buffer.
+    void process (juce::AudioBuffer<float>& buffer, int channels)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        const auto nch = juce::jmin (channels, 2, buffer.getNumChannels());
+        const auto numSamples = buffer.getNumSamples();
+        if (numSamples == 0 || nch <= 0 || oversampler == nullptr)
+            return;
+
+        inputLevel = 0.4f * blockRms (buffer, nch, numSamples) + 0.6f * inputLevel;
+        updateFilters();
+
+        const auto inputDb = inputParam->load();
+        bool anySolo = false;
+        for (const auto& band : bandParams)
+            anySolo = anySolo || band.solo->load() > 0.5f;
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto& band = bandParams[k];
+            const bool audible = band.mute->load() < 0.5f && (! anySolo || band.solo->load() > 0.5f);
+            driveSmooth[k].setTargetValue (juce::Decibels::decibelsToGain (band.drive->load() + inputDb));
+            levelSmooth[k].setTargetValue (audible ? juce::Decibels::decibelsToGain (band.level->load()) : 0.0f);
+            bandMixSmooth[k].setTargetValue (band.mix->load() * 0.01f);
+            bandModel[k] = juce::jlimit (0, 4, (int) band.shape->load());
+        }
+        outputSmooth.setTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
+        mixSmooth.setTargetValue (mixParam->load() * 0.01f);
+
+        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        {
+            const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) start,
+                                                (size_t) length);
+            processOversampled (block, nch);
+        }
+
+        for (int ch = 0; ch < nch; ++ch)
+            if (buffer.getMagnitude (ch, 0, numSamples) >= 0.999f)
+                clipped = true;
+
+        outputLevel = 0.4f * blockRms (buffer, nch, numSamples) + 0.6f * outputLevel;
+    }
+
+    float inputLevel = 0.0f, outputLevel = 0.0f;
+    bool clipped = false;
+
+private:
+    using LRFilter = juce::dsp::LinkwitzRileyFilter<float>;
+
+    struct BandParams
+    {
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* level = nullptr;
+        std::atomic<float>* shape = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* solo = nullptr;
+        std::atomic<float>* mute = nullptr;
+    };
+
+    static float blockRms (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            const auto* data = buffer.getReadPointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                sum += (double) data[i] * (double) data[i];
+        }
+        return (float) std::sqrt (sum / (double) juce::jmax (1, nch * numSamples));
+    }
+
+    void updateFilters()
+    {
+        const auto limit = (float) oversampledRate * 0.49f;
+        const auto cutoff = [limit] (const std::atomic<float>* param) { return juce::jmin (param->load(), limit); };
+
+        std::array<float, 3> c { cutoff (edgeParams[1]), cutoff (edgeParams[2]), cutoff (edgeParams[3]) };
+        std::sort (c.begin(), c.end());
+
+        xoverSplit1.setCutoffFrequency (c[0]);
+        xoverSplit2.setCutoffFrequency (c[1]);
+        band1Allpass2.setCutoffFrequency (c[1]);
+        xoverSplit3.setCutoffFrequency (c[2]);
+        band1Allpass3.setCutoffFrequency (c[2]);
+        band2Allpass3.setCutoffFrequency (c[2]);
+
+        const auto lowCut = edgeParams[0]->load();
+        const auto highCut = edgeParams[4]->load();
+        lowCutOn = lowCut > 20.5f;
+        highCutOn = highCut < 21900.0f;
+
+        lowCutFilter.setCutoffFrequency (juce::jmin (lowCut, limit));
+        highCutBandFilter.setCutoffFrequency (juce::jmin (highCut, limit));
+        highCutSumFilter.setCutoffFrequency (juce::jmin (highCut, limit));
+    }
+
+    void processOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+    {
+        auto up = oversampler->processSamplesUp (block);
+        const auto numUp = up.getNumSamples();
+
+        std::array<float*, 2> samples { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+        std::array<float, 4> gd {}, gl {}, gm {}, b {};
+
+        for (size_t i = 0; i < numUp; ++i)
+        {
+            for (size_t k = 0; k < 4; ++k)
+            {
+                gd[k] = driveSmooth[k].getNextValue();
+                gl[k] = levelSmooth[k].getNextValue();
+                gm[k] = bandMixSmooth[k].getNextValue();
+            }
+            const auto go = outputSmooth.getNextValue();
+            const auto gx = mixSmooth.getNextValue();
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = samples[(size_t) c][i];
+                float low1 = 0.0f, high1 = 0.0f, low2 = 0.0f, high2 = 0.0f;
+                xoverSplit1.processSample (c, x, low1, high1);
+                xoverSplit2.processSample (c, high1, low2, high2);
+                xoverSplit3.processSample (c, high2, b[2], b[3]);
+                b[0] = band1Allpass3.processSample (c, band1Allpass2.processSample (c, low1));
+                b[1] = band2Allpass3.processSample (c, low2);
+
+                const auto d = b[0] + b[1] + b[2] + b[3];
+
+                if (lowCutOn)
+                    b[0] = lowCutFilter.processSample (c, b[0]);
+                if (highCutOn)
+                    b[3] = highCutBandFilter.processSample (c, b[3]);
+
+                auto w = 0.0f;
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    if (! (gl[k] > 0.0f))
+                        continue;
+                    const auto s = b[k];
+                    const auto y = curve (bandModel[k], gd[k] * s);
+                    w += gl[k] * (s + (y - s) * gm[k]);
+                }
+
+                if (highCutOn)
+                    w = highCutSumFilter.processSample (c, w);
+
+                const auto v = (w - dcX1[(size_t) c]) + dcCoeff * dcY1[(size_t) c];
+                dcX1[(size_t) c] = w;
+                dcY1[(size_t) c] = v;
+
+                x = d + (v * go - d) * gx;
+            }
+        }
+
+        oversampler->processSamplesDown (block);
+    }
+
+public:
+    // The transfer curves: the float library's by default.
+    float (*curve) (int model, float x) = &Shaper::process;
+
+private:
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double oversampledRate = 176400.0;
+    int latency = 0;
+
+    LRFilter xoverSplit1, xoverSplit2, xoverSplit3;
+    LRFilter band1Allpass2, band1Allpass3, band2Allpass3;
+    LRFilter lowCutFilter, highCutBandFilter, highCutSumFilter;
+    bool lowCutOn = true;
+    bool highCutOn = false;
+
+    std::array<juce::SmoothedValue<float>, 4> driveSmooth, levelSmooth, bandMixSmooth;
+    juce::SmoothedValue<float> outputSmooth, mixSmooth;
+
+    std::array<float, 2> dcX1 {}, dcY1 {};
+    float dcCoeff = 0.9995f;
+
+    std::array<std::atomic<float>*, 5> edgeParams {};
+    std::array<BandParams, 4> bandParams {};
+    std::atomic<float>* inputParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+
+    std::array<int, 4> bandModel {};
+    int preparedBlockSize = 0;
+};
+} // namespace zr::test

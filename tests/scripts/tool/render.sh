@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# zr4 render from the outside: lengths and formats kept, output aligned with the
+# input, clear errors for bad input, the input never overwritten, no partial files.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/tool.sh"
+
+samples() { soxi -s "$1"; }
+
+# Nothing of ours but the files the test made: no temporaries left behind.
+expect_clean_dir() {
+  local stray
+  stray="$(ls -A | grep -v -e '^in' -e '^out.txt$' -e '^err.txt$' -e '^keep' -e '^state' -e '^notes' -e '^three' -e '^link' || true)"
+  [ -z "$stray" ] && pass "$1: no stray files" || fail "$1: stray files: $stray"
+}
+
+sox -n -r 44100 -b 16 -c 2 in16.wav synth 1.5 sine 220 sine 3300 gain -6
+sox -n -r 48000 -b 24 -c 1 in24.wav synth 0.7 pinknoise gain -10
+sox -n -r 96000 -b 32 -e floating-point -c 2 infloat.wav synth 0.4 sine 1000 gain -3
+sox -n -r 44100 -b 16 -c 2 in.aiff synth 0.5 sine 440
+sox -n -r 48000 -b 16 -c 1 inshort.wav synth 10s sine 440
+
+# Length, channels and rate survive every input format, output format and block size.
+check_render() {
+  local input="$1" output="$2"; shift 2
+  if ! "$zr4" render "$@" "$input" "$output" >out.txt 2>err.txt; then
+    fail "render $input -> $output $*: $(cat err.txt)"; return
+  fi
+  if [ "$(samples "$input")" = "$(samples "$output")" ] && [ "$(soxi -c "$input")" = "$(soxi -c "$output")" ] \
+     && [ "$(soxi -r "$input")" = "$(soxi -r "$output")" ]; then
+    pass "render $input -> $output $*: $(samples "$output") samples"
+  else
+    fail "render $input -> $output $*: $(samples "$input") in, $(samples "$output") out"
+  fi
+  grep -q "latency" out.txt && grep -q "clip" out.txt || fail "summary line missing: $(cat out.txt)"
+}
+check_render in16.wav out1.wav
+check_render in24.wav out2.wav --program "Drums Of Doom" --block 37
+check_render infloat.wav out3.wav --program 8 --bits 16 --block 4096
+check_render in.aiff out4.aiff --bits 24
+check_render inshort.wav out5.wav --block 1
+check_render in16.wav out6.wav --set mix=50 --set drive2=12 --block 8192
+
+[ "$(soxi -b out3.wav)" = 16 ] && pass "--bits 16 written" || fail "--bits 16 gave $(soxi -b out3.wav) bits"
+[ "$(soxi -e out1.wav | grep -ci float)" = 1 ] && pass "default is float" || fail "default encoding: $(soxi -e out1.wav)"
+
+# Latency compensation: a click through the clean band sum (master mix 0, crossovers
+# at their lowest) comes out as a spike at the click's own position; the all-passes
+# only add a small low-frequency tail. Uncompensated, the spike would come late.
+{ head -c $((24000 * 4)) /dev/zero; printf '\x00\x00\x00\x3f'; head -c $((23999 * 4)) /dev/zero; } >inclick.raw
+sox -t raw -r 48000 -e floating-point -b 32 -c 1 inclick.raw inclick.wav
+rm -f inclick.raw
+"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 inclick.wav outclick.wav >/dev/null 2>err.txt \
+  || fail "click render: $(cat err.txt)"
+max_of() { local file="$1"; shift; sox "$file" -n "$@" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
+at_click="$(max_of outclick.wav trim 23998s 5s)"
+overall="$(max_of outclick.wav)"
+if awk -v a="$at_click" -v o="$overall" 'BEGIN { exit !(a > 0.2 && a == o) }'; then
+  pass "output aligned with input (peak $at_click at the click)"
+else
+  fail "output not aligned with input (peak $at_click at the click, $overall overall)"
+fi
+
+# A damaged float file: NaN and infinite samples are counted in the summary, fed to
+# the engine as silence and never written; the music after them still comes through.
+# Huge finite samples may drive the engine out of range: the output stays finite.
+write_float_wav() { # OUT.wav "frame:left,right ..." (a 440 Hz sine elsewhere)
+  python3 - "$@" <<'PY'
+import math, struct, sys
+rate, frames = 48000, 24000
+bad = {int(k): tuple(float(x) for x in v.split(",")) for k, v in (e.split(":") for e in sys.argv[2].split())}
+data = bytearray()
+for i in range(frames):
+    s = 0.5 * math.sin(2 * math.pi * 440 * i / rate)
+    data += struct.pack("<ff", *bad.get(i, (s, s)))
+fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
+    f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+PY
+}
+# A float WAV's data chunk summarised: "samples non-finite RMS-of-the-last-quarter".
+float_wav_stats() {
+  python3 - "$1" <<'PY'
+import math, struct, sys
+d = open(sys.argv[1], "rb").read()
+pos, data = 12, b""
+while pos + 8 <= len(d):
+    cid, size = d[pos:pos + 4], struct.unpack("<I", d[pos + 4:pos + 8])[0]
+    if cid == b"data":
+        data = d[pos + 8:pos + 8 + size]
+    pos += 8 + size + (size & 1)
+v = struct.unpack("<%df" % (len(data) // 4), data)
+tail = v[len(v) * 3 // 4:] or (0.0,)
+print(len(v), sum(1 for x in v if not math.isfinite(x)), math.sqrt(sum(x * x for x in tail if math.isfinite(x)) / len(tail)))
+PY
+}
+# name, bad samples, expected count in the summary, whether the sound must come back
+damaged_cases=(
+  "indamaged.wav|1000:nan,0 1001:inf,-inf 5000:0.1,nan 9000:-inf,0.2|5|yes"
+  "inhuge.wav|1000:1e30,-3e38 1001:3.4e38,-1e20 1002:1e-45,-1e-40|0|no"
+)
+for case in "${damaged_cases[@]}"; do
+  IFS='|' read -r name bad expected recovers <<<"$case"
+  write_float_wav "$name" "$bad"
+  for block in 512 1; do
+    what="$name, block $block"
+    if ! "$zr4" render --block "$block" "$name" outdamaged.wav >out.txt 2>err.txt; then
+      fail "$what: $(cat err.txt)"; continue
+    fi
+    grep -q "non-finite input samples $expected\b" out.txt && pass "$what: $expected non-finite input samples reported" \
+      || fail "$what: summary should report $expected non-finite input samples: $(cat out.txt)"
+    read -r count nonfinite tailrms <<<"$(float_wav_stats outdamaged.wav)"
+    [ "$count" = 48000 ] && [ "$nonfinite" = 0 ] && pass "$what: all $count output samples finite" \
+      || fail "$what: $nonfinite of $count output samples non-finite"
+    if [ "$recovers" = yes ]; then
+      awk -v r="$tailrms" 'BEGIN { exit !(r > 0.05) }' && pass "$what: sound continues (tail RMS $tailrms)" \
+        || fail "$what: silent after the damaged samples (tail RMS $tailrms)"
+    fi
+  done
+done
+"$zr4" render in16.wav outclean.wav >out.txt 2>err.txt && grep -q "non-finite input samples 0\b" out.txt \
+  && pass "clean input: no non-finite samples reported" || fail "clean input summary: $(cat out.txt) $(cat err.txt)"
+
+# Bad input: one clear line and a non-zero exit, and no output file.
+echo "not audio at all" >notes.txt
+sox -n -r 48000 -b 16 -c 3 three.wav synth 0.2 sine 100 sine 200 sine 300
+expect_error "missing input" "no such file" "$zr4" render nothere.wav outx.wav
+expect_error "non-audio input" "not a WAV or AIFF" "$zr4" render notes.txt outx.wav
+expect_error "3-channel input" "3 channels" "$zr4" render three.wav outx.wav
+expect_error "unknown output type" "name it .wav or .aiff" "$zr4" render in16.wav outx.mp3
+expect_error "32-bit AIFF" "AIFF" "$zr4" render in16.wav outx.aiff --bits 32
+expect_error "bad --bits" "bits" "$zr4" render --bits 20 in16.wav outx.wav
+expect_error "bad --block" "block" "$zr4" render --block 0 in16.wav outx.wav
+expect_error "unknown program" "program" "$zr4" render --program 99 in16.wav outx.wav
+expect_error "unknown parameter" "unknown parameter" "$zr4" render --set nope=1 in16.wav outx.wav
+expect_error "one file only" "INPUT and OUTPUT" "$zr4" render in16.wav
+expect_error "foreign state" "not a ZR-4 state" "$zr4" render --state notes.txt in16.wav outx.wav
+[ ! -e outx.wav ] && [ ! -e outx.aiff ] && pass "no output after errors" || fail "output left after errors"
+
+# A saved state is accepted and applied (here: master mix 0 gives a different render).
+"$zr4" state save state.bin --set mix=0 2>err.txt || fail "state save: $(cat err.txt)"
+"$zr4" render --state state.bin in16.wav outstate.wav >/dev/null 2>err.txt || fail "render --state: $(cat err.txt)"
+cmp -s outstate.wav out1.wav && fail "--state had no effect" || pass "--state applied"
+
+# The input is never overwritten, under its own name or another.
+before="$(md5sum <in16.wav)"
+ln -s in16.wav link.wav
+expect_error "output is the input" "refusing to overwrite" "$zr4" render in16.wav in16.wav
+expect_error "output is the input by another path" "refusing to overwrite" "$zr4" render in16.wav ./sub/../in16.wav
+expect_error "output is a link to the input" "refusing to overwrite" "$zr4" render in16.wav link.wav
+[ "$(md5sum <in16.wav)" = "$before" ] && pass "input unchanged" || fail "input was modified"
+
+# A failed render leaves an existing output as it was.
+cp out1.wav keep.wav
+keep="$(md5sum <keep.wav)"
+expect_error "bad input keeps old output" "3 channels" "$zr4" render three.wav keep.wav
+[ "$(md5sum <keep.wav)" = "$keep" ] && pass "old output kept" || fail "old output changed"
+
+# A write that fails half-way (file size limit) leaves no output and no temporary.
+sox -n -r 48000 -b 16 -c 2 inlong.wav synth 3 sine 440
+expect_error "write failure" "cannot write" bash -c "trap '' XFSZ; ulimit -f 200; exec '$zr4' render inlong.wav outbig.wav"
+[ ! -e outbig.wav ] && pass "no half-written output" || fail "half-written output left"
+rm -f out*.wav out*.aiff
+expect_clean_dir "after failures"
+
+finish "all render checks passed"
