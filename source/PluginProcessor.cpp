@@ -144,8 +144,8 @@ void ZR4Processor::updateFilters()
     // The same thresholds at which the value texts read "Off".
     const auto lowCut = edgeParams[0]->load();
     const auto highCut = edgeParams[4]->load();
-    lowCutOn = lowCut > 20.5f;
-    highCutOn = highCut < 21900.0f;
+    lowCutOn = lowCutEngaged (lowCut);
+    highCutOn = highCutEngaged (highCut);
 
     // The cut-offs are kept whether or not the cuts are engaged.
     const std::array<float, 5> cutoffs { c[0], c[1], c[2], juce::jmin (lowCut, limit), juce::jmin (highCut, limit) };

@@ -554,7 +554,7 @@ int BandDisplay::edgeAt (float x) const
 
 juce::String BandDisplay::edgeLabel (int edge, float hz)
 {
-    if ((edge == 0 && hz <= 20.5f) || (edge == 4 && hz >= 21900.0f))
+    if ((edge == 0 && ! lowCutEngaged (hz)) || (edge == 4 && ! highCutEngaged (hz)))
         return "OFF";
     return formatHz (hz);
 }

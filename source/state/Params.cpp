@@ -36,8 +36,8 @@ namespace
     }
 
     // The cut edges read "Off" at the same thresholds that disengage their filters.
-    juce::String lowCutText (float hz, int) { return hz <= 20.5f ? juce::String ("Off") : formatHz (hz); }
-    juce::String highCutText (float hz, int) { return hz >= 21900.0f ? juce::String ("Off") : formatHz (hz); }
+    juce::String lowCutText (float hz, int) { return lowCutEngaged (hz) ? formatHz (hz) : juce::String ("Off"); }
+    juce::String highCutText (float hz, int) { return highCutEngaged (hz) ? formatHz (hz) : juce::String ("Off"); }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()

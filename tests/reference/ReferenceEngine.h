@@ -182,8 +182,8 @@ private:
 
         const auto lowCut = edgeParams[0]->load();
         const auto highCut = edgeParams[4]->load();
-        lowCutOn = lowCut > 20.5f;
-        highCutOn = highCut < 21900.0f;
+        lowCutOn = lowCutEngaged (lowCut);
+        highCutOn = highCutEngaged (highCut);
 
         lowCutFilter.setCutoffFrequency (juce::jmin (lowCut, limit));
         highCutBandFilter.setCutoffFrequency (juce::jmin (highCut, limit));
