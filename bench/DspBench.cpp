@@ -1,15 +1,15 @@
-// processBlock cost in 512-sample blocks at 44.1 and 48 kHz, for the Init program and
+// The engine's cost in 512-sample blocks at 44.1 and 48 kHz, for the Init program and
 // a heavy one, stereo and mono, and with all bands muted; side by side with the
-// straightforward reference engine the plug-in's is held to (tests/ReferenceEngine.h)
+// straightforward reference engine the plug-in's is held to (tests/reference/ReferenceEngine.h)
 // and with the bare round trip of the engine's oversampler, the floor any engine at 4x
 // pays (beside it the framework's oversampler, which the engine's replaces). Prints
 // each case as a real-time factor, then the table of ratios from the same run (the
 // fastest of the repetitions, when --benchmark_repetitions is given).
-#include "PluginProcessor.h"
+#include "engine/Engine.h"
 #include "reference/ReferenceEngine.h"
+#include "state/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <map>
@@ -74,32 +74,26 @@ void process (benchmark::State& state)
     state.SetLabel (std::string (implementationNames[implementation]) + ", " + variantNames[variant] + ", "
                     + std::to_string (channels) + " ch");
 
-    zr::ZR4Processor processor;
-    if (channels == 1)
-    {
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (mono);
-    }
-    if (variant == heavy || variant == heavyMono)
-        processor.setCurrentProgram (heavyProgram);
+    auto settings = zr::engineSettingsOf (zr::factoryPresets[variant == heavy || variant == heavyMono ? heavyProgram : 0]);
     if (variant == allMuted)
-        for (int k = 1; k <= 4; ++k)
-            if (auto* p = processor.apvts.getParameter (zr::id::band ("mute", k)))
-                p->setValueNotifyingHost (1.0f);
+        for (auto& band : settings.bands)
+            band.mute = true;
 
-    juce::MidiBuffer midi;
     if (implementation == engine)
     {
-        processor.prepareToPlay (rate, blockSize);
-        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); });
+        // As the processor runs it: denormals flushed around each block.
+        zr::Engine fast;
+        fast.prepare (rate, blockSize, settings);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) {
+            const juce::ScopedNoDenormals noDenormals;
+            fast.process (b.getArrayOfWritePointers(), channels, b.getNumSamples(), settings);
+        });
     }
     else if (implementation == reference)
     {
-        zr::test::ReferenceEngine slow (processor.apvts);
-        slow.prepare (rate, blockSize);
-        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { slow.process (b, channels); });
+        zr::test::ReferenceEngine slow;
+        slow.prepare (rate, blockSize, settings);
+        timeBlocks (state, channels, rate, [&] (juce::AudioBuffer<float>& b) { slow.process (b, channels, settings); });
     }
     else if (implementation == oversamplerOnly)
     {
@@ -172,7 +166,6 @@ BENCHMARK (process)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

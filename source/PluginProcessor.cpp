@@ -1,12 +1,9 @@
 #include "PluginProcessor.h"
 
-#include "engine/FastShaper.h"
 #include "face/PluginEditor.h"
 #include "state/StateChunk.h"
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace zr
@@ -53,7 +50,7 @@ ZR4Processor::~ZR4Processor() = default;
 const juce::String ZR4Processor::getName() const { return "ZR-4 Veredovid Azuz"; }
 
 //==============================================================================
-// Signal path
+// The engine and the parameters it reads
 
 std::atomic<float>& ZR4Processor::rawParameter (const juce::String& paramId) const
 {
@@ -67,52 +64,8 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     inputLevel.store (0.0f);
     outputLevel.store (0.0f);
 
-    // A host that prepares with no usable rate gets the unprepared pass-through, which
-    // delays nothing.
-    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
-    {
-        oversampler.reset();
-        setLatencySamples (0);
-        return;
-    }
-
-    // The oversampler keeps state for two channels whatever the current layout: nch
-    // never exceeds two, so a layout change that reaches processBlock before a new
-    // prepareToPlay cannot run past its per-channel state.
-    const auto hostBlock = juce::jmax (1, samplesPerBlock);
-
-    oversampler = std::make_unique<Oversampler4x>();
-    oversampler->prepare (hostBlock);
-    oversampledRate = sampleRate * 4.0;
-    setLatencySamples (oversampler->getLatencyInSamples());
-
-    coefficientsValid = false;
-    resetSignalPath();
-
-    // 20 ms ramps counted in oversampled samples; every smoother starts at its value,
-    // so only the mute/solo levels applied by the first block fade in.
-    const auto rampSteps = (int) std::floor (0.02 * oversampledRate);
-    const auto inputDb = inputParam->load();
-    for (size_t k = 0; k < 4; ++k)
-    {
-        const auto& band = bandParams[k];
-        driveSmooth[k].reset (rampSteps);
-        driveSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputDb + band.drive->load()));
-        levelSmooth[k].reset (rampSteps);
-        levelSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (band.level->load()));
-        bandMixSmooth[k].reset (rampSteps);
-        bandMixSmooth[k].setCurrentAndTargetValue (band.mix->load() * 0.01f);
-    }
-    outputSmooth.reset (rampSteps);
-    outputSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
-    mixSmooth.reset (rampSteps);
-    mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
-
-    dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
-
-    preparedBlockSize = hostBlock;
-
-    updateFilters();
+    engine.prepare (sampleRate, samplesPerBlock, engineSettings());
+    setLatencySamples (engine.getLatencySamples());
 }
 
 void ZR4Processor::releaseResources()
@@ -120,46 +73,30 @@ void ZR4Processor::releaseResources()
     // Everything stays allocated: a host may process again without re-preparing.
 }
 
-void ZR4Processor::resetSignalPath() noexcept
+EngineSettings ZR4Processor::engineSettings() const noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    EngineSettings settings;
+    for (size_t e = 0; e < edgeParams.size(); ++e)
+        settings.edgesHz[e] = edgeParams[e]->load();
 
-    network.reset();
-    highCutSumFilter.reset();
-
-    dcX1 = {};
-    dcY1 = {};
-}
-
-void ZR4Processor::updateFilters()
-{
-    const auto limit = (float) oversampledRate * 0.49f;
-    const auto cutoff = [limit] (const std::atomic<float>* param) { return juce::jmin (param->load(), limit); };
-
-    // Crossovers may be set in any order; the split always runs low to high.
-    std::array<float, 3> c { cutoff (edgeParams[1]), cutoff (edgeParams[2]), cutoff (edgeParams[3]) };
-    std::sort (c.begin(), c.end());
-
-    // The same thresholds at which the value texts read "Off".
-    const auto lowCut = edgeParams[0]->load();
-    const auto highCut = edgeParams[4]->load();
-    lowCutOn = lowCutEngaged (lowCut);
-    highCutOn = highCutEngaged (highCut);
-
-    // The cut-offs are kept whether or not the cuts are engaged.
-    const std::array<float, 5> cutoffs { c[0], c[1], c[2], juce::jmin (lowCut, limit), juce::jmin (highCut, limit) };
-    for (size_t e = 0; e < cutoffs.size(); ++e)
+    for (size_t k = 0; k < bandParams.size(); ++k)
     {
-        if (coefficientsValid && juce::exactlyEqual (cutoffs[e], coefficientCutoffs[e]))
-            continue;
-        edgeCoefficients[e] = lr4::uniform (cutoffs[e], oversampledRate);
-        coefficientCutoffs[e] = cutoffs[e];
+        const auto& param = bandParams[k];
+        auto& band = settings.bands[k];
+        band.driveDb = param.drive->load();
+        band.levelDb = param.level->load();
+        band.model = shapeModelOf (param.shape->load());
+        band.mixPercent = param.mix->load();
+        // Switches are on above half way; a value that is no number leaves the band
+        // unsoloed and muted, so a broken host value silences rather than solos it.
+        band.solo = param.solo->load() > 0.5f;
+        band.mute = ! (param.mute->load() < 0.5f);
     }
-    coefficientsValid = true;
 
-    network.setEdges ({ edgeCoefficients[0], edgeCoefficients[1], edgeCoefficients[2], edgeCoefficients[3],
-                        edgeCoefficients[4], lowCutOn, highCutOn });
+    settings.inputDb = inputParam->load();
+    settings.outputDb = outputParam->load();
+    settings.mixPercent = mixParam->load();
+    return settings;
 }
 
 namespace
@@ -200,12 +137,6 @@ namespace
                     data[i] = 0.0f;
         }
     }
-
-    // The model index of a raw shape value; a value that is no number reads as Tube.
-    int modelOf (float shape)
-    {
-        return std::isfinite (shape) ? (int) juce::jlimit (0.0f, 4.0f, shape) : 0;
-    }
 } // namespace
 
 void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -219,7 +150,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (auto ch = juce::jmax (nch, 0); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (numSamples == 0 || nch <= 0 || oversampler == nullptr)
+    if (numSamples == 0 || nch <= 0 || ! engine.isPrepared())
         return;
 
     // One look at the input's sum of squares, which the level needs anyway, tells
@@ -232,34 +163,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
     inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
-    updateFilters();
-
-    const auto inputDb = inputParam->load();
-    bool anySolo = false;
-    for (const auto& band : bandParams)
-        anySolo = anySolo || band.solo->load() > 0.5f;
-
-    for (size_t k = 0; k < 4; ++k)
-    {
-        const auto& band = bandParams[k];
-        // Muted wins over soloed: a band that is both stays silent.
-        const bool audible = band.mute->load() < 0.5f && (! anySolo || band.solo->load() > 0.5f);
-        driveSmooth[k].setTargetValue (juce::Decibels::decibelsToGain (band.drive->load() + inputDb));
-        levelSmooth[k].setTargetValue (audible ? juce::Decibels::decibelsToGain (band.level->load()) : 0.0f);
-        bandMixSmooth[k].setTargetValue (band.mix->load() * 0.01f);
-        bandModel[k] = modelOf (band.shape->load());
-    }
-    outputSmooth.setTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
-    mixSmooth.setTargetValue (mixParam->load() * 0.01f);
-
-    // The oversampler's buffers hold preparedBlockSize host samples; a longer block
-    // from a host that broke its promise is taken in passes of that size.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        float* const host[2] { buffer.getWritePointer (0, start), nch > 1 ? buffer.getWritePointer (1, start) : nullptr };
-        processOversampled (host, nch, length);
-    }
+    float* const channels[2] { buffer.getWritePointer (0), nch > 1 ? buffer.getWritePointer (1) : nullptr };
+    engine.process (channels, nch, numSamples, engineSettings());
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
     // overflow), the host never receives a non-finite sample: the block is silenced
@@ -269,7 +174,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     {
         for (int ch = 0; ch < nch; ++ch)
             buffer.clear (ch, 0, numSamples);
-        resetSignalPath();
+        engine.reset();
         outputSum = 0.0;
     }
 
@@ -281,192 +186,6 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     if (n == 1 && getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-}
-
-// The oversampled block runs in chunks, each stage by stage: the crossover network
-// sample by sample with both channels in the lanes of one register, then every band's
-// shaper over the whole chunk four values at a time, then the high cut, DC blocker and
-// master mix. Each lane takes the same single-precision steps as one channel of the
-// sample-by-sample form; only the transfer curves are evaluated differently.
-void ZR4Processor::processOversampled (float* const* host, int numChannels, int numSamples) noexcept
-{
-    oversampler->processUp (host, numChannels, numSamples);
-    const auto numUp = numSamples * Oversampler4x::factor;
-    float* const channels[2] { oversampler->upsampled (0), numChannels > 1 ? oversampler->upsampled (1) : nullptr };
-
-    for (int start = 0; start < numUp; start += chunkSize)
-    {
-        const auto length = juce::jmin (chunkSize, numUp - start);
-        if (numChannels > 1)
-            processChunk<2> (channels, start, length);
-        else
-            processChunk<1> (channels, start, length);
-    }
-
-    oversampler->processDown (host, numChannels, numSamples);
-}
-
-namespace
-{
-    // One smoother's values for the chunk, one per channel of each frame: the same
-    // getNextValue steps the sample-by-sample form takes, or the settled value, which
-    // stays in the buffer until the smoother moves again.
-    template <int Channels, size_t Size>
-    void fillRamp (juce::SmoothedValue<float>& smoother, std::array<float, Size>& out, int length,
-                   std::optional<float>& held) noexcept
-    {
-        if (! smoother.isSmoothing())
-        {
-            const auto value = smoother.getTargetValue();
-            if (! held.has_value() || ! juce::exactlyEqual (*held, value))
-            {
-                out.fill (value);
-                held = value;
-            }
-            return;
-        }
-
-        held.reset();
-        for (int i = 0; i < length; ++i)
-        {
-            const auto v = smoother.getNextValue();
-            for (int c = 0; c < Channels; ++c)
-                out[(size_t) (i * Channels + c)] = v;
-        }
-        // Rounding up to whole registers reads a few values past the chunk: keep them 0.
-        std::fill (out.begin() + length * Channels, out.begin() + length * Channels + 4, 0.0f);
-    }
-
-    // One band's contribution to the shaped sum, four values at a time; a value whose
-    // level gain is not above 0 adds nothing, exactly as a skipped band does.
-    template <int Model>
-    void accumulateBand (const float* band, const float* drive, const float* level, const float* bandMix,
-                         float* shaped, int count) noexcept
-    {
-        using namespace simd;
-        for (int i = 0; i < count; i += 4)
-        {
-            const F4 s = load (band + i);
-            const F4 gl = load (level + i);
-            const F4 y = fastcurve::shape<Model> (load (drive + i) * s);
-            const F4 contribution = gl * (s + (y - s) * load (bandMix + i));
-            store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
-        }
-    }
-} // namespace
-
-template <int Channels>
-void ZR4Processor::processChunk (float* const* channels, int start, int length) noexcept
-{
-    // A band whose level has settled at 0 is silent for the whole chunk: no shaper work.
-    std::array<bool, 4> bandActive {};
-    for (size_t k = 0; k < 4; ++k)
-        bandActive[k] = levelSmooth[k].isSmoothing() || levelSmooth[k].getTargetValue() > 0.0f;
-
-    auto* held = chunk.held.data();
-    for (size_t k = 0; k < 4; ++k)
-    {
-        fillRamp<Channels> (driveSmooth[k], chunk.drive[k], length, *held++);
-        fillRamp<Channels> (levelSmooth[k], chunk.level[k], length, *held++);
-        fillRamp<Channels> (bandMixSmooth[k], chunk.bandMix[k], length, *held++);
-    }
-    fillRamp<Channels> (outputSmooth, chunk.output, length, *held++);
-    fillRamp<Channels> (mixSmooth, chunk.mix, length, *held++);
-
-    splitIntoBands<Channels> (channels, start, length);
-    shapeBands (length * Channels, bandActive);
-    finishChunk<Channels> (channels, start, length);
-}
-
-template <int Channels>
-void ZR4Processor::splitIntoBands (float* const* channels, int start, int length) noexcept
-{
-    using namespace simd;
-    // A cut that is off leaves its band as the split gave it: the band goes straight
-    // where the shapers read it.
-    auto* band1BeforeCut = lowCutOn ? chunk.band1BeforeLowCut.data() : chunk.band[0].data();
-    auto* band4BeforeCut = highCutOn ? chunk.band4BeforeHighCut.data() : chunk.band[3].data();
-    network.process<Channels> (channels[0] + start, Channels > 1 ? channels[1] + start : nullptr, length,
-                               { band1BeforeCut, chunk.band[0].data(), chunk.band[1].data(), chunk.band[2].data(),
-                                 band4BeforeCut, chunk.band[3].data() });
-
-    // Rounding up to whole registers reads a few values past the chunk: keep them 0.
-    const auto frames = length * Channels;
-    for (auto* values : { chunk.band[0].data(), chunk.band[1].data(), chunk.band[2].data(), chunk.band[3].data(),
-                          band1BeforeCut, band4BeforeCut })
-        std::fill (values + frames, values + frames + 4, 0.0f);
-
-    // The clean sum of the bands before the cuts, in the order the sample-by-sample
-    // form adds them.
-    for (int i = 0; i < frames; i += 4)
-    {
-        const F4 d = load (band1BeforeCut + i) + load (chunk.band[1].data() + i) + load (chunk.band[2].data() + i)
-                     + load (band4BeforeCut + i);
-        store (chunk.dry.data() + i, d);
-    }
-}
-
-void ZR4Processor::shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept
-{
-    std::fill (chunk.shaped.begin(), chunk.shaped.begin() + count + 4, 0.0f);
-
-    // Band by band in order, so the sum is formed in the same order as sample by sample.
-    for (size_t k = 0; k < 4; ++k)
-    {
-        if (! bandActive[k])
-            continue;
-        const auto* band = chunk.band[k].data();
-        const auto* drive = chunk.drive[k].data();
-        const auto* level = chunk.level[k].data();
-        const auto* bandMix = chunk.bandMix[k].data();
-        auto* shaped = chunk.shaped.data();
-        switch (bandModel[k])
-        {
-            case 0: accumulateBand<0> (band, drive, level, bandMix, shaped, count); break;
-            case 1: accumulateBand<1> (band, drive, level, bandMix, shaped, count); break;
-            case 2: accumulateBand<2> (band, drive, level, bandMix, shaped, count); break;
-            case 3: accumulateBand<3> (band, drive, level, bandMix, shaped, count); break;
-            default: accumulateBand<4> (band, drive, level, bandMix, shaped, count); break;
-        }
-    }
-}
-
-template <int Channels>
-void ZR4Processor::finishChunk (float* const* channels, int start, int length) noexcept
-{
-    using namespace simd;
-    const auto& cHigh = edgeCoefficients[4];
-    auto highCutSum = highCutSumFilter;
-    const bool highOn = highCutOn;
-    const F4 dcPole = splat (dcCoeff);
-    F4 dcIn { dcX1[0], dcX1[1], 0.0f, 0.0f };
-    F4 dcOut { dcY1[0], dcY1[1], 0.0f, 0.0f };
-
-    float* out0 = channels[0] + start;
-    float* out1 = Channels > 1 ? channels[1] + start : nullptr;
-
-    for (int i = 0; i < length; ++i)
-    {
-        const auto frame = i * Channels;
-        F4 w = loadFrame<Channels> (chunk.shaped.data() + frame);
-        if (highOn)
-            w = highCutSum.lowpass (cHigh, w);
-
-        const F4 v = (w - dcIn) + dcPole * dcOut;
-        dcIn = w;
-        dcOut = v;
-
-        const F4 d = loadFrame<Channels> (chunk.dry.data() + frame);
-        const F4 out = d + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
-                               * loadFrame<Channels> (chunk.mix.data() + frame);
-        out0[i] = out[0];
-        if constexpr (Channels > 1)
-            out1[i] = out[1];
-    }
-
-    highCutSumFilter = highCutSum;
-    dcX1 = { dcIn[0], dcIn[1] };
-    dcY1 = { dcOut[0], dcOut[1] };
 }
 
 //==============================================================================
@@ -517,7 +236,7 @@ void ZR4Processor::setCurrentProgram (int index)
         set (id::band ("level", b), p.level[b - 1]);
         set (id::band ("solo", b), 0.0f);
         set (id::band ("mute", b), 0.0f);
-        set (id::band ("shape", b), (float) p.shape);
+        set (id::band ("shape", b), (float) static_cast<int> (p.shape));
         set (id::band ("bmix", b), 100.0f);
     }
 

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "engine/CrossoverNetwork.h"
+#include "engine/Engine.h"
 #include "state/FactoryPresets.h"
-#include "engine/LinkwitzRiley4.h"
-#include "engine/Oversampler4x.h"
 #include "state/Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <optional>
 
 namespace zr
 {
-// The four-band harmonic distortion processor: parameters, 4x oversampled
-// crossover and shapers, factory programs and state.
+// The host's view of the plug-in: buses, parameters, factory programs and state, the
+// levels and clip flag the face shows, and a guard that no sample the host receives
+// is anything but a finite number. The signal path itself is the Engine, fed a
+// settings record read from the parameters once per block.
 class ZR4Processor : public juce::AudioProcessor
 {
 public:
@@ -48,8 +46,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Retunes every filter from the five edge parameters.
-    void updateFilters();
+    // The engine's settings as the parameters stand now; read once per block.
+    EngineSettings engineSettings() const noexcept;
 
     // The largest state chunk setStateInformation looks at: a real one is about
     // 3 KB, so anything larger is not ours and is ignored unread.
@@ -72,38 +70,13 @@ public:
     juce::Image backgroundCache;
 
 private:
-    std::unique_ptr<Oversampler4x> oversampler;
-    double oversampledRate = 176400.0;
-
-    // The band-splitting network (with band 1's low cut and band 4's high cut) and the
-    // high cut of the shaped sum, both channels in the lanes of each register.
-    CrossoverNetwork network;
-    lr4::Filter highCutSumFilter;
-    bool lowCutOn = true;
-    bool highCutOn = false;
-
-    // Coefficients per edge (sorted crossovers, low cut, high cut), recomputed only
-    // when an edge moves.
-    std::array<lr4::Coefficients, 5> edgeCoefficients {};
-    std::array<float, 5> coefficientCutoffs {};
-    bool coefficientsValid = false;
-
-    std::array<juce::SmoothedValue<float>, 4> driveSmooth;
-    std::array<juce::SmoothedValue<float>, 4> levelSmooth;
-    std::array<juce::SmoothedValue<float>, 4> bandMixSmooth;
-    juce::SmoothedValue<float> outputSmooth;
-    juce::SmoothedValue<float> mixSmooth;
-
-    std::array<float, 2> dcX1 {};
-    std::array<float, 2> dcY1 {};
-    float dcCoeff = 0.9995f;
+    Engine engine;
 
     // Written by program and state calls, read by the editor's timer; a host may make
     // those calls from a thread other than the editor's.
     std::atomic<int> currentProgram { 0 };
 
-    // Signal-path bookkeeping: raw parameter values looked up once at construction,
-    // and the preparation the block loop must respect.
+    // The parameters' raw values, looked up once at construction.
     struct BandParams
     {
         std::atomic<float>* drive = nullptr;
@@ -120,38 +93,7 @@ private:
     std::atomic<float>* outputParam = nullptr;
     std::atomic<float>* mixParam = nullptr;
 
-    std::array<int, 4> bandModel {};
-    int preparedBlockSize = 0;  // host samples the oversampler can take in one pass
-
-    // The oversampled block is taken in chunks of this many samples, each chunk stage
-    // by stage through these buffers (interleaved frames of one or two channels).
-    static constexpr int chunkSize = 256;
-    static constexpr int chunkFloats = chunkSize * 2 + 4; // room to round up to whole registers
-
-    struct ChunkBuffers
-    {
-        alignas (16) std::array<std::array<float, chunkFloats>, 4> band {};
-        alignas (16) std::array<float, chunkFloats> band1BeforeLowCut {}, band4BeforeHighCut {};
-        alignas (16) std::array<float, chunkFloats> dry {}, shaped {};
-        alignas (16) std::array<std::array<float, chunkFloats>, 4> drive {}, level {}, bandMix {};
-        alignas (16) std::array<float, chunkFloats> output {}, mix {};
-        std::array<std::optional<float>, 14> held {}; // the settled value a gain buffer holds throughout
-    };
-    ChunkBuffers chunk;
-
     std::atomic<float>& rawParameter (const juce::String& paramId) const;
-    void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;
-    template <int Channels>
-    void processChunk (float* const* channels, int start, int length) noexcept;
-    template <int Channels>
-    void splitIntoBands (float* const* channels, int start, int length) noexcept;
-    void shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept;
-    template <int Channels>
-    void finishChunk (float* const* channels, int start, int length) noexcept;
-
-    // Clears everything the signal carries from one sample to the next: the
-    // oversampler, the nine filters and the DC blocker. Allocates nothing.
-    void resetSignalPath() noexcept;
 
     // Puts every switch and shape parameter whose normalised value lies between its
     // steps exactly on the step its raw value reads, telling the host of each one moved.

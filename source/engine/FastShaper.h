@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ShapeModel.h"
 #include "engine/Vec4.h"
 
 #include <cmath>
@@ -140,29 +141,29 @@ namespace fastcurve
             v, u, r, log2u);
     }
 
-    template <int Model>
+    template <ShapeModel Model>
     inline F4 shape (F4 x) noexcept
     {
-        if constexpr (Model == 0)
+        if constexpr (Model == ShapeModel::tube)
         {
             return (tanh (x + 0.35f) - tubeBias) * tubeNorm;
         }
-        else if constexpr (Model == 1)
+        else if constexpr (Model == ShapeModel::tape)
         {
             const F4 v = clamp (x, -1.0e6f, 1.0e6f);
             return v / sqrt (v * v + 1.0f);
         }
-        else if constexpr (Model == 2)
+        else if constexpr (Model == ShapeModel::transistor)
         {
             return transistor (x);
         }
-        else if constexpr (Model == 3)
+        else if constexpr (Model == ShapeModel::fuzz)
         {
             const I4 positive = x >= 0.0f;
             const F4 t = tanh (select (positive, 3.0f * x, (x * -3.0f) / 0.65f));
             return select (positive, 0.85f * t, -0.55f * t);
         }
-        else if constexpr (Model == 4)
+        else if constexpr (Model == ShapeModel::fold)
         {
             return sin (1.4f * x);
         }
@@ -176,17 +177,17 @@ namespace fastcurve
 struct FastShaper
 {
     // Shaper::process for four inputs at once, to within about a unit in the last place.
-    static simd::F4 process (int model, simd::F4 x) noexcept
+    static simd::F4 process (ShapeModel model, simd::F4 x) noexcept
     {
         switch (model)
         {
-            case 0: return fastcurve::shape<0> (x);
-            case 1: return fastcurve::shape<1> (x);
-            case 2: return fastcurve::shape<2> (x);
-            case 3: return fastcurve::shape<3> (x);
-            case 4: return fastcurve::shape<4> (x);
-            default: return x;
+            case ShapeModel::tube: return fastcurve::shape<ShapeModel::tube> (x);
+            case ShapeModel::tape: return fastcurve::shape<ShapeModel::tape> (x);
+            case ShapeModel::transistor: return fastcurve::shape<ShapeModel::transistor> (x);
+            case ShapeModel::fuzz: return fastcurve::shape<ShapeModel::fuzz> (x);
+            case ShapeModel::fold: return fastcurve::shape<ShapeModel::fold> (x);
         }
+        return x;
     }
 };
 } // namespace zr

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "engine/ShapeModel.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zr
 {
 // The memoryless band nonlinearity: five transfer curves picked by the band's
-// shape index (0 Tube, 1 Tape, 2 Transistor, 3 Fuzz, 4 Fold). No state, no gain.
+// model. No state, no gain.
 struct Shaper
 {
     // The Tube curve's output at 0 before correction, tanhf (0.35f), and the factor
@@ -15,15 +17,15 @@ struct Shaper
     static constexpr float tubeBias = 0x1.5872d4p-2f; // 0.336375535
     static constexpr float tubeNorm = 0x1.20a96p+0f;  // 1.12758446
 
-    static float process (int model, float x) noexcept
+    static float process (ShapeModel model, float x) noexcept
     {
         switch (model)
         {
-            case 0:
+            case ShapeModel::tube:
                 // Biased tanh, shifted so 0 maps to 0 and rescaled to unit slope there.
                 return (std::tanh (x + 0.35f) - tubeBias) * tubeNorm;
 
-            case 1:
+            case ShapeModel::tape:
             {
                 // Beyond +-1e6 the curve equals +-1 in single precision; limiting there
                 // keeps x * x finite, so absurd inputs saturate instead of collapsing to 0.
@@ -31,7 +33,7 @@ struct Shaper
                 return v / std::sqrt (v * v + 1.0f);
             }
 
-            case 2:
+            case ShapeModel::transistor:
             {
                 // Same limit: t^3 would overflow to infinity above about 2.6e6 and the
                 // quotient would drop to 0 (or NaN at infinity) instead of +-1.
@@ -40,17 +42,15 @@ struct Shaper
                 return v / std::pow (t * t * t + 1.0f, 0.16666667f);
             }
 
-            case 3:
+            case ShapeModel::fuzz:
                 if (x >= 0.0f)
                     return 0.85f * std::tanh (3.0f * x);
                 return -0.55f * std::tanh ((x * -3.0f) / 0.65f);
 
-            case 4:
+            case ShapeModel::fold:
                 return std::sin (1.4f * x);
-
-            default:
-                return x;
         }
+        return x;
     }
 };
 } // namespace zr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineSettings.h"
+
 #include <array>
 
 namespace zr
@@ -15,10 +17,14 @@ struct FactoryPreset
     float level[4];  // dB, bands 1-4
     float input;     // dB
     float output;    // dB
-    int shape;       // model index 0-4, all bands
+    ShapeModel shape; // all bands
 };
 
 constexpr int numFactoryPresets = 17;
 
 extern const std::array<FactoryPreset, numFactoryPresets> factoryPresets;
+
+// What the engine plays for a program as it is selected: solo and mute off, both
+// mixes at 100 %.
+EngineSettings engineSettingsOf (const FactoryPreset& program) noexcept;
 } // namespace zr

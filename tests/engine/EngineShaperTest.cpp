@@ -15,7 +15,7 @@ using shaper_curves::names;
 using shaper_curves::tubeBias;
 using shaper_curves::tubeNorm;
 
-float shape (int model, float x) { return zr::Shaper::process (model, x); }
+float shape (int model, float x) { return zr::Shaper::process (static_cast<zr::ShapeModel> (model), x); }
 } // namespace
 
 TEST (EngineShaper, FollowsEachModelsCurve)

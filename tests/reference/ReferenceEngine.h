@@ -2,14 +2,14 @@
 
 // The straightforward engine the plug-in's own is held to: one channel and one
 // oversampled sample at a time through the framework's Linkwitz-Riley filters, the
-// smoothers and the library's transfer curves. It reads the parameters of a
-// processor's tree, so the two can run side by side on the same settings.
+// smoothers and the library's transfer curves. It takes the engine's own settings
+// record, so the two can run side by side on the same settings. The gain targets
+// come from the engine's mapping (gainTargetsOf): the engine tests pin that mapping
+// against literal values through the processor.
 
-#include "state/ParamIds.h"
-#include "state/Params.h"
+#include "engine/EngineSettings.h"
 #include "engine/Shaper.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace zr::test
 class ReferenceEngine
 {
 public:
-    explicit ReferenceEngine (juce::AudioProcessorValueTreeState& tree)
+    ReferenceEngine()
     {
         xoverSplit1.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
         xoverSplit2.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
@@ -33,25 +33,9 @@ public:
         lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
         highCutBandFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
         highCutSumFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-
-        for (size_t e = 0; e < edgeParams.size(); ++e)
-            edgeParams[e] = tree.getRawParameterValue (id::edges[e]);
-        for (int k = 1; k <= 4; ++k)
-        {
-            auto& band = bandParams[(size_t) k - 1];
-            band.drive = tree.getRawParameterValue (id::band ("drive", k));
-            band.level = tree.getRawParameterValue (id::band ("level", k));
-            band.shape = tree.getRawParameterValue (id::band ("shape", k));
-            band.mix = tree.getRawParameterValue (id::band ("bmix", k));
-            band.solo = tree.getRawParameterValue (id::band ("solo", k));
-            band.mute = tree.getRawParameterValue (id::band ("mute", k));
-        }
-        inputParam = tree.getRawParameterValue (id::input);
-        outputParam = tree.getRawParameterValue (id::output);
-        mixParam = tree.getRawParameterValue (id::mix);
     }
 
-    void prepare (double sampleRate, int samplesPerBlock)
+    void prepare (double sampleRate, int samplesPerBlock, const EngineSettings& settings)
     {
         const auto numCh = 2;
         const auto hostBlock = juce::jmax (1, samplesPerBlock);
@@ -68,33 +52,32 @@ public:
             f->prepare (spec);
 
         const auto rampSteps = (int) std::floor (0.02 * oversampledRate);
-        const auto inputDb = inputParam->load();
+        const auto start = gainTargetsOf (settings, MuteAndSolo::ignored);
         for (size_t k = 0; k < 4; ++k)
         {
-            const auto& band = bandParams[k];
             driveSmooth[k].reset (rampSteps);
-            driveSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputDb + band.drive->load()));
+            driveSmooth[k].setCurrentAndTargetValue (start.drive[k]);
             levelSmooth[k].reset (rampSteps);
-            levelSmooth[k].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (band.level->load()));
+            levelSmooth[k].setCurrentAndTargetValue (start.level[k]);
             bandMixSmooth[k].reset (rampSteps);
-            bandMixSmooth[k].setCurrentAndTargetValue (band.mix->load() * 0.01f);
+            bandMixSmooth[k].setCurrentAndTargetValue (start.bandMix[k]);
         }
         outputSmooth.reset (rampSteps);
-        outputSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
+        outputSmooth.setCurrentAndTargetValue (start.output);
         mixSmooth.reset (rampSteps);
-        mixSmooth.setCurrentAndTargetValue (mixParam->load() * 0.01f);
+        mixSmooth.setCurrentAndTargetValue (start.mix);
 
-        dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate);
+        dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate); // 10 Hz: 2 pi 10
         dcX1 = {};
         dcY1 = {};
         preparedBlockSize = hostBlock;
-        updateFilters();
+        updateFilters (settings);
     }
 
     int latencySamples() const { return latency; }
 
     // processBlock for `channels` (1 or 2) processed channels of the buffer.
-    void process (juce::AudioBuffer<float>& buffer, int channels)
+    void process (juce::AudioBuffer<float>& buffer, int channels, const EngineSettings& settings)
     {
         juce::ScopedNoDenormals noDenormals;
         const auto nch = juce::jmin (channels, 2, buffer.getNumChannels());
@@ -103,24 +86,18 @@ public:
             return;
 
         inputLevel = 0.4f * blockRms (buffer, nch, numSamples) + 0.6f * inputLevel;
-        updateFilters();
+        updateFilters (settings);
 
-        const auto inputDb = inputParam->load();
-        bool anySolo = false;
-        for (const auto& band : bandParams)
-            anySolo = anySolo || band.solo->load() > 0.5f;
-
+        const auto targets = gainTargetsOf (settings, MuteAndSolo::applied);
         for (size_t k = 0; k < 4; ++k)
         {
-            const auto& band = bandParams[k];
-            const bool audible = band.mute->load() < 0.5f && (! anySolo || band.solo->load() > 0.5f);
-            driveSmooth[k].setTargetValue (juce::Decibels::decibelsToGain (band.drive->load() + inputDb));
-            levelSmooth[k].setTargetValue (audible ? juce::Decibels::decibelsToGain (band.level->load()) : 0.0f);
-            bandMixSmooth[k].setTargetValue (band.mix->load() * 0.01f);
-            bandModel[k] = juce::jlimit (0, 4, (int) band.shape->load());
+            driveSmooth[k].setTargetValue (targets.drive[k]);
+            levelSmooth[k].setTargetValue (targets.level[k]);
+            bandMixSmooth[k].setTargetValue (targets.bandMix[k]);
+            bandModel[k] = settings.bands[k].model;
         }
-        outputSmooth.setTargetValue (juce::Decibels::decibelsToGain (outputParam->load()));
-        mixSmooth.setTargetValue (mixParam->load() * 0.01f);
+        outputSmooth.setTargetValue (targets.output);
+        mixSmooth.setTargetValue (targets.mix);
 
         for (int start = 0; start < numSamples; start += preparedBlockSize)
         {
@@ -143,16 +120,6 @@ public:
 private:
     using LRFilter = juce::dsp::LinkwitzRileyFilter<float>;
 
-    struct BandParams
-    {
-        std::atomic<float>* drive = nullptr;
-        std::atomic<float>* level = nullptr;
-        std::atomic<float>* shape = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* mute = nullptr;
-    };
-
     static float blockRms (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
     {
         double sum = 0.0;
@@ -165,12 +132,13 @@ private:
         return (float) std::sqrt (sum / (double) juce::jmax (1, nch * numSamples));
     }
 
-    void updateFilters()
+    void updateFilters (const EngineSettings& settings)
     {
         const auto limit = (float) oversampledRate * 0.49f;
-        const auto cutoff = [limit] (const std::atomic<float>* param) { return juce::jmin (param->load(), limit); };
+        const auto cutoff = [limit] (float hz) { return juce::jmin (hz, limit); };
+        const auto& edges = settings.edgesHz;
 
-        std::array<float, 3> c { cutoff (edgeParams[1]), cutoff (edgeParams[2]), cutoff (edgeParams[3]) };
+        std::array<float, 3> c { cutoff (edges[1]), cutoff (edges[2]), cutoff (edges[3]) };
         std::sort (c.begin(), c.end());
 
         xoverSplit1.setCutoffFrequency (c[0]);
@@ -180,8 +148,8 @@ private:
         band1Allpass3.setCutoffFrequency (c[2]);
         band2Allpass3.setCutoffFrequency (c[2]);
 
-        const auto lowCut = edgeParams[0]->load();
-        const auto highCut = edgeParams[4]->load();
+        const auto lowCut = edges[0];
+        const auto highCut = edges[4];
         lowCutOn = lowCutEngaged (lowCut);
         highCutOn = highCutEngaged (highCut);
 
@@ -252,7 +220,7 @@ private:
 
 public:
     // The transfer curves: the float library's by default.
-    float (*curve) (int model, float x) = &Shaper::process;
+    float (*curve) (ShapeModel model, float x) = &Shaper::process;
 
 private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -271,13 +239,7 @@ private:
     std::array<float, 2> dcX1 {}, dcY1 {};
     float dcCoeff = 0.9995f;
 
-    std::array<std::atomic<float>*, 5> edgeParams {};
-    std::array<BandParams, 4> bandParams {};
-    std::atomic<float>* inputParam = nullptr;
-    std::atomic<float>* outputParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
-
-    std::array<int, 4> bandModel {};
+    std::array<ShapeModel, 4> bandModel {};
     int preparedBlockSize = 0;
 };
 } // namespace zr::test

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/CrossoverNetwork.h"
+#include "engine/EngineSettings.h"
+#include "engine/LinkwitzRiley4.h"
+#include "engine/Oversampler4x.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace zr
+{
+// The signal path, free of any host or parameter tree: 4x oversampling, the low cut,
+// three Linkwitz-Riley crossovers and the high cut, the four bands' drive, curve,
+// level and mix, their sum, the high cut of the sum, the DC blocker, the output gain
+// and the master mix against the phase-matched clean sum of the bands.
+//
+// prepare() allocates; process() and reset() never do, and take no lock.
+class Engine
+{
+public:
+    // The DC blocker's corner: a one-pole high-pass well below anything audible.
+    static constexpr double dcBlockerCornerHz = 10.0;
+
+    // Allocates for blocks of up to maxBlockSize host samples (a longer block is taken
+    // in passes of that size) and starts every smoother at the settings' values. A rate
+    // that is not a positive number leaves the engine unprepared.
+    void prepare (double sampleRate, int maxBlockSize, const EngineSettings& settings);
+
+    bool isPrepared() const noexcept { return oversampler != nullptr; }
+
+    // The delay of the whole path in host samples (0 while unprepared).
+    int getLatencySamples() const noexcept;
+
+    // Clears everything the signal carries from one sample to the next: the
+    // oversampler, the filters and the DC blocker.
+    void reset() noexcept;
+
+    // Processes one or two channels in place, gliding to the settings from where the
+    // last block left off. Does nothing while unprepared.
+    void process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept;
+
+private:
+    std::unique_ptr<Oversampler4x> oversampler;
+    double oversampledRate = 176400.0;
+
+    // The band-splitting network (with band 1's low cut and band 4's high cut) and the
+    // high cut of the shaped sum, both channels in the lanes of each register.
+    CrossoverNetwork network;
+    lr4::Filter highCutSumFilter;
+    bool lowCutOn = true;
+    bool highCutOn = false;
+
+    // Coefficients per edge (sorted crossovers, low cut, high cut), recomputed only
+    // when an edge moves.
+    std::array<lr4::Coefficients, 5> edgeCoefficients {};
+    std::array<float, 5> coefficientCutoffs {};
+    bool coefficientsValid = false;
+
+    std::array<juce::SmoothedValue<float>, 4> driveSmooth;
+    std::array<juce::SmoothedValue<float>, 4> levelSmooth;
+    std::array<juce::SmoothedValue<float>, 4> bandMixSmooth;
+    juce::SmoothedValue<float> outputSmooth;
+    juce::SmoothedValue<float> mixSmooth;
+
+    std::array<float, 2> dcX1 {};
+    std::array<float, 2> dcY1 {};
+    float dcCoeff = 0.9995f;
+
+    std::array<ShapeModel, 4> bandModel {};
+    int preparedBlockSize = 0; // host samples the oversampler can take in one pass
+
+    // The oversampled block is taken in chunks of this many samples, each chunk stage
+    // by stage through these buffers (interleaved frames of one or two channels).
+    static constexpr int chunkSize = 256;
+    static constexpr int chunkFloats = chunkSize * 2 + 4; // room to round up to whole registers
+
+    struct ChunkBuffers
+    {
+        alignas (16) std::array<std::array<float, chunkFloats>, 4> band {};
+        alignas (16) std::array<float, chunkFloats> band1BeforeLowCut {}, band4BeforeHighCut {};
+        alignas (16) std::array<float, chunkFloats> dry {}, shaped {};
+        alignas (16) std::array<std::array<float, chunkFloats>, 4> drive {}, level {}, bandMix {};
+        alignas (16) std::array<float, chunkFloats> output {}, mix {};
+        std::array<std::optional<float>, 14> held {}; // the settled value a gain buffer holds throughout
+    };
+    ChunkBuffers chunk;
+
+    void startSmoothers (const EngineSettings& settings);
+    void setTargets (const EngineSettings& settings) noexcept;
+    void updateFilters (const EngineSettings& settings) noexcept;
+    void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;
+    template <int Channels>
+    void processChunk (float* const* channels, int start, int length) noexcept;
+    template <int Channels>
+    void fillGainRamps (int length) noexcept;
+    template <int Channels>
+    void splitIntoBands (float* const* channels, int start, int length) noexcept;
+    void shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept;
+    template <int Channels>
+    void finishChunk (float* const* channels, int start, int length) noexcept;
+};
+} // namespace zr
