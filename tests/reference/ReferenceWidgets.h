@@ -44,6 +44,8 @@ namespace detail
         return v;
     }
 
+    // One long function on purpose, as is paintMeter: the plain drawing top to bottom,
+    // layer after layer, is what the widget's cached and partial paints are held to.
     inline void paintBandDisplay (juce::Graphics& g, const zr::BandDisplay& d)
     {
         using juce::Colour;
