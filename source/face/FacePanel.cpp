@@ -1,0 +1,368 @@
+#include "face/FacePanel.h"
+
+#include "face/Palette.h"
+#include "state/FactoryPresets.h"
+#include "state/ParamIds.h"
+
+#include <algorithm>
+
+namespace zr
+{
+//==============================================================================
+// Layout
+
+namespace
+{
+    // Lens colour of the clip and mute lamps.
+    const juce::Colour alarmRed { 0xFFFF3A1E };
+
+    // What a row of the layout places. The band rows make one band's column: the first band's
+    // at the place given, each further band's 206 units to the right.
+    struct Placement
+    {
+        enum class Part
+        {
+            bandDisplay,
+            knob,
+            bandKnob,
+            bandSwitch,
+            bandLamp,
+            bandCaption,
+            inputMeter,
+            outputMeter,
+            clipLamp,
+            powerLamp,
+            programNixie,
+            programBox,
+            prevButton,
+            nextButton
+        };
+
+        Part part;
+        juce::String id; // a knob's parameter; a band row's stem ("drive", "solo")
+        const char* caption;
+        const char* style;
+        juce::Rectangle<int> bounds;
+
+        bool inBandColumn() const noexcept
+        {
+            return part == Part::bandKnob || part == Part::bandSwitch || part == Part::bandLamp || part == Part::bandCaption;
+        }
+    };
+
+    using Part = Placement::Part;
+    constexpr int bandColumnPitch = 206;
+
+    // Every child of the face at its place, in the order they are added.
+    const std::vector<Placement>& faceLayout()
+    {
+        static const std::vector<Placement> rows {
+            { Part::bandDisplay, {}, "", "", { 30, 128, 590, 156 } },
+            { Part::knob, id::edges[0], "LOW CUT", "small", { 52, 290, 74, 88 } },
+            { Part::knob, id::edges[1], "X-OVER 1", "small", { 170, 290, 74, 88 } },
+            { Part::knob, id::edges[2], "X-OVER 2", "small", { 288, 290, 74, 88 } },
+            { Part::knob, id::edges[3], "X-OVER 3", "small", { 406, 290, 74, 88 } },
+            { Part::knob, id::edges[4], "HIGH CUT", "small", { 524, 290, 74, 88 } },
+            { Part::knob, id::input, "INPUT", "bar", { 690, 270, 100, 108 } },
+            { Part::knob, id::output, "OUTPUT", "bar", { 928, 270, 100, 108 } },
+
+            { Part::bandKnob, "drive", "DRIVE", "big", { 36, 434, 128, 152 } },
+            { Part::bandKnob, "shape", "SHAPE", "selector", { 158, 448, 82, 112 } },
+            { Part::bandKnob, "level", "LEVEL", "bar", { 38, 584, 96, 104 } },
+            { Part::bandKnob, "bmix", "WET / DRY", "bar", { 138, 584, 96, 104 } },
+            // Taller than the nut needs, so the lever is drawn whole in both positions. Each
+            // lamp comes after its switch, so it lies on top where the two overlap.
+            { Part::bandSwitch, "solo", "", "", { 62, 684, 30, 52 } },
+            { Part::bandLamp, "solo", "", "", { 40, 698, 24, 24 } },
+            { Part::bandCaption, "solo", "SOLO", "", { 94, 697, 44, 26 } },
+            { Part::bandSwitch, "mute", "", "", { 162, 684, 30, 52 } },
+            { Part::bandLamp, "mute", "", "", { 140, 698, 24, 24 } },
+            { Part::bandCaption, "mute", "MUTE", "", { 194, 697, 44, 26 } },
+
+            { Part::knob, id::mix, "MASTER WET / DRY", "big", { 894, 434, 160, 172 } },
+            { Part::inputMeter, {}, "", "", { 640, 116, 216, 148 } },
+            { Part::outputMeter, {}, "", "", { 876, 116, 216, 148 } },
+            { Part::clipLamp, {}, "", "", { 846, 292, 36, 36 } },
+            { Part::powerLamp, {}, "", "", { 1022, 30, 44, 44 } },
+            { Part::programNixie, {}, "", "", { 452, 42, 64, 58 } },
+            { Part::programBox, {}, "", "", { 568, 55, 288, 36 } },
+            { Part::prevButton, {}, "", "", { 526, 56, 34, 34 } },
+            { Part::nextButton, {}, "", "", { 864, 56, 34, 34 } },
+        };
+        return rows;
+    }
+
+    void addKnob (FacePanel& face, const Placement& row, const juce::String& paramId, juce::Rectangle<int> bounds)
+    {
+        auto& knob = *face.knobs.emplace_back (std::make_unique<Knob> (face.processor.apvts, paramId, row.caption, row.style));
+        face.addAndMakeVisible (knob);
+        knob.setBounds (bounds);
+    }
+
+    // The child a row places, made first where the face keeps it in a list.
+    juce::Component& childFor (FacePanel& face, const Placement& row, int band)
+    {
+        const bool solo = row.id == "solo";
+        switch (row.part)
+        {
+            case Part::bandSwitch:
+                return *face.switches.emplace_back (
+                    std::make_unique<ToggleSwitch> (face.processor.apvts, id::band (row.id.toRawUTF8(), band)));
+            case Part::bandLamp:
+                return *(solo ? face.soloLamps : face.muteLamps)
+                            .emplace_back (std::make_unique<Lamp> (solo ? ui::amber : alarmRed));
+            case Part::inputMeter: return face.inputMeter;
+            case Part::outputMeter: return face.outputMeter;
+            case Part::clipLamp: return face.clipLamp;
+            case Part::powerLamp: return face.powerLamp;
+            case Part::programNixie: return face.programNixie;
+            case Part::programBox: return face.programBox;
+            case Part::prevButton: return face.prevButton;
+            case Part::nextButton: return face.nextButton;
+            case Part::bandDisplay: return face.bandDisplay;
+            case Part::knob:
+            case Part::bandKnob:
+            case Part::bandCaption: break; // made and placed by place() itself
+        }
+        jassertfalse;
+        return face.bandDisplay;
+    }
+
+    // Places one row, for band `band` (1 to 4) when the row is one of a band's column.
+    void place (FacePanel& face, const Placement& row, int band)
+    {
+        const auto bounds = row.bounds.translated (bandColumnPitch * std::max (band - 1, 0), 0);
+        if (row.part == Part::knob)
+            return addKnob (face, row, row.id, bounds);
+        if (row.part == Part::bandKnob)
+            return addKnob (face, row, id::band (row.id.toRawUTF8(), band), bounds);
+        if (row.part == Part::bandCaption)
+            return face.captions.push_back ({ row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
+
+        auto& child = childFor (face, row, band);
+        face.addAndMakeVisible (child);
+        child.setBounds (bounds);
+    }
+} // namespace
+
+void FacePanel::placeChildren()
+{
+    const auto& rows = faceLayout();
+    for (size_t i = 0; i < rows.size();)
+    {
+        if (! rows[i].inBandColumn())
+        {
+            place (*this, rows[i++], 0);
+            continue;
+        }
+
+        auto end = i;
+        while (end < rows.size() && rows[end].inBandColumn())
+            ++end;
+        for (int n = 1; n <= numBands; ++n)
+            for (auto k = i; k < end; ++k)
+                place (*this, rows[k], n);
+        i = end;
+    }
+}
+
+//==============================================================================
+// Face
+
+FacePanel::FacePanel (ZR4Processor& p)
+    : processor (p),
+      bandDisplay (p.apvts),
+      clipLamp (alarmRed),
+      powerLamp (juce::Colour (0xFFFF4A1E)),
+      inputMeter ("INPUT", "INPUT", false),
+      outputMeter ("OUTPUT", "OUTPUT", true),
+      programBox (juce::String()),
+      prevButton ("<", "Previous program"),
+      nextButton (">", "Next program")
+{
+    placeChildren();
+
+    for (int n = 1; n <= numBands; ++n)
+    {
+        soloValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("solo", n));
+        muteValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("mute", n));
+    }
+
+    powerLamp.setOn (true);
+    setUpProgramRow();
+    describeForUsers();
+
+    setSize (faceWidth, faceHeight);
+
+    // Last: the background engraves the captions of every control at its final place.
+    if (processor.backgroundCache.isNull())
+        processor.backgroundCache = renderBackground();
+    background = processor.backgroundCache;
+}
+
+FacePanel::~FacePanel() = default;
+
+void FacePanel::setUpProgramRow()
+{
+    if (const int current = processor.getCurrentProgram(); programNixie.value != current)
+    {
+        programNixie.value = current;
+        programNixie.repaint();
+    }
+
+    for (int i = 0; i < numFactoryPresets; ++i)
+        programBox.addItem (juce::String (i).paddedLeft ('0', 2) + "  "
+                                + juce::String (factoryPresets[(size_t) i].name).toUpperCase(),
+                            i + 1);
+    programBox.setSelectedId (programBox.getItemId (processor.getCurrentProgram()), juce::dontSendNotification);
+
+    programBox.onChange = [this] {
+        const int i = programBox.getSelectedItemIndex();
+        if (i < 0 || i == processor.getCurrentProgram())
+            return;
+
+        history.programWillChange();
+        processor.setCurrentProgram (i);
+        history.programChanged();
+        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+    };
+
+    // Steps through the list, wrapping at both ends; the change callback runs at once.
+    auto step = [this] (int delta) {
+        const int n = programBox.getNumItems();
+        if (n <= 0)
+            return;
+        const int i = programBox.getSelectedItemIndex();
+        programBox.setSelectedId (programBox.getItemId ((i + n + delta) % n), juce::sendNotificationSync);
+    };
+    prevButton.onClick = [step] { step (-1); };
+    nextButton.onClick = [step] { step (1); };
+}
+
+void FacePanel::describeForUsers()
+{
+    programBox.setTooltip ("Factory program");
+    programBox.setTitle ("Program");
+    prevButton.setTitle ("Previous program");
+    nextButton.setTitle ("Next program");
+    inputMeter.setTitle ("Input level");
+    outputMeter.setTitle ("Output level");
+    clipLamp.setTitle ("Clip lamp");
+    powerLamp.setTitle ("Power lamp");
+    programNixie.setTitle ("Program number");
+
+    // Tab walks the face as it reads: the program row, the band display, the edge and gain
+    // knobs, each band's column from the top, then the master mix.
+    std::vector<juce::Component*> order { &prevButton, &programBox, &nextButton, &bandDisplay };
+    for (size_t k = 0; k < 7; ++k)
+        order.push_back (knobs[k].get());
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        for (size_t k = 0; k < 4; ++k)
+            order.push_back (knobs[7 + 4 * band + k].get());
+        order.push_back (switches[2 * band].get());
+        order.push_back (switches[2 * band + 1].get());
+    }
+    order.push_back (knobs.back().get());
+
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->setExplicitFocusOrder ((int) i + 1);
+}
+
+juce::String FacePanel::tooltipAt (juce::Point<int> p) const
+{
+    // The meters, lamps and nixie let clicks through to the face, so the face answers for them.
+    if (inputMeter.getBounds().contains (p))
+        return "Input level";
+    if (outputMeter.getBounds().contains (p))
+        return "Output level";
+    if (clipLamp.getBounds().contains (p))
+        return "Clip: output reached 0 dBFS";
+    if (powerLamp.getBounds().contains (p))
+        return "Power";
+    if (programNixie.getBounds().contains (p))
+        return "Program number";
+    for (size_t i = 0; i < soloLamps.size(); ++i)
+    {
+        if (soloLamps[i]->getBounds().contains (p))
+            return "Band " + juce::String ((int) i + 1) + " soloed";
+        if (muteLamps[i]->getBounds().contains (p))
+            return "Band " + juce::String ((int) i + 1) + " muted";
+    }
+    return {};
+}
+
+juce::String FacePanel::getTooltip()
+{
+    // Where the pointer the tooltip window follows last was.
+    const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    return tooltipAt (getLocalPoint (nullptr, screen).toInt());
+}
+
+bool FacePanel::keyPressed (const juce::KeyPress& key) { return history.handleKey (key); }
+
+void FacePanel::paint (juce::Graphics& g)
+{
+    if (! background.isValid())
+        return;
+
+    // The rendered image stays the source; the screen gets a copy resampled once per window
+    // size, so every paint is a plain copy instead of a filtered scale.
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) faceWidth * k);
+    const int h = juce::roundToInt ((float) faceHeight * k);
+    if (w < 1 || h < 1)
+        return;
+
+    if (scaledBackground.getWidth() != w || scaledBackground.getHeight() != h
+        || scaledFrom != background.getPixelData().get())
+    {
+        scaledBackground = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics sg (scaledBackground);
+        sg.addTransform (juce::AffineTransform::scale (k));
+        sg.drawImage (background, getLocalBounds().toFloat());
+        scaledFrom = background.getPixelData().get();
+    }
+
+    g.drawImageTransformed (scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
+                                                                           (float) faceHeight / (float) h));
+}
+
+void FacePanel::tick (float dt)
+{
+    // Only what changed is repainted: a resting face costs nothing to animate.
+    needleStep (inputMeter.needle, inputMeter.velocity, processor.inputLevel.load(), dt);
+    inputMeter.repaintChanges();
+    needleStep (outputMeter.needle, outputMeter.velocity, processor.outputLevel.load(), dt);
+    outputMeter.repaintChanges();
+
+    // The exchange consumes the event, so one clip is seen exactly once.
+    if (processor.clipFlag.exchange (false))
+        clipHold = 0.4f;
+    const float t = clipHold - dt;
+    clipHold = std::max (t, 0.0f);
+    clipLamp.setOn (t > 0.0f);
+
+    // The lamps follow the parameters, so host automation lights them too.
+    for (int n = 1; n <= numBands; ++n)
+    {
+        soloLamps[(size_t) n - 1]->setOn (soloValues[(size_t) n - 1]->load() > 0.5f);
+        muteLamps[(size_t) n - 1]->setOn (muteValues[(size_t) n - 1]->load() > 0.5f);
+    }
+
+    if (const int p = processor.getCurrentProgram(); p != lastProgram)
+    {
+        lastProgram = p;
+        // No notification: a program change made elsewhere must not be sent back.
+        programBox.setSelectedId (programBox.getItemId (p), juce::dontSendNotification);
+        if (programNixie.value != p)
+        {
+            programNixie.value = p;
+            programNixie.repaint();
+        }
+    }
+
+    // Host automation and program changes reach the display through the values it shows.
+    bandDisplay.repaintChanges();
+}
+} // namespace zr

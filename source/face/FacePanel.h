@@ -1,0 +1,100 @@
+#pragma once
+
+#include "face/EditorHistory.h"
+#include "face/NeedlePhysics.h"
+#include "face/widgets/BandDisplay.h"
+#include "face/widgets/Knob.h"
+#include "face/widgets/Lamp.h"
+#include "face/widgets/Nixie.h"
+#include "face/widgets/ToggleSwitch.h"
+#include "face/widgets/VUMeter.h"
+#include "PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace zr
+{
+// The device face, 1120 x 760 units: every control and display at its place,
+// bound to the processor, over a background rendered once per processor.
+class FacePanel : public juce::Component, public juce::TooltipClient
+{
+public:
+    // One engraved label beside a solo or mute switch.
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Justification justification;
+        juce::Colour colour;
+    };
+
+    // The face's size in units.
+    static constexpr int faceWidth = 1120;
+    static constexpr int faceHeight = 760;
+
+    explicit FacePanel (ZR4Processor& processor);
+    ~FacePanel() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Advances the needles, the clip hold, the lamps and the program read-out by dt seconds.
+    void tick (float dt);
+
+    // Everything on the face that never changes, at two pixels per unit.
+    juce::Image renderBackground() const;
+    // The same made by this many threads (this one included); the picture does not depend on it.
+    juce::Image renderBackground (int threads) const;
+
+    // The tip for a point of the face (face units) where no control of its own answers: the
+    // meters, lamps and the program number. Empty elsewhere.
+    juce::String tooltipAt (juce::Point<int> p) const;
+    juce::String getTooltip() override;
+    // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y from any control on the face.
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Public so the tools, benches and tests can drive and inspect the face.
+    ZR4Processor& processor;
+    juce::Image background;
+    BandDisplay bandDisplay;
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<std::unique_ptr<ToggleSwitch>> switches;
+    std::vector<std::unique_ptr<Lamp>> soloLamps;
+    std::vector<std::unique_ptr<Lamp>> muteLamps;
+    Lamp clipLamp;
+    Lamp powerLamp;
+    VUMeter inputMeter;
+    VUMeter outputMeter;
+    Nixie programNixie;
+    juce::ComboBox programBox;
+    juce::TextButton prevButton;
+    juce::TextButton nextButton;
+    std::vector<Caption> captions;
+    int lastProgram = -1;
+    float clipHold = 0.0f;
+    // Solo and mute values, looked up once: the tick reads them thirty times a second.
+    std::array<std::atomic<float>*, 4> soloValues {};
+    std::array<std::atomic<float>*, 4> muteValues {};
+    // Undo and redo of the user's changes made on this face.
+    EditorHistory history { processor };
+
+    // The background resampled to the device size of the last paint, and the image it came from.
+    juce::Image scaledBackground;
+
+private:
+    // Adds and places every child from the layout table in FacePanel.cpp, in the table's
+    // order (also the order they lie on top of each other); a band's rows once per band.
+    void placeChildren();
+    // The program list, its arrows and the nixie showing the current program.
+    void setUpProgramRow();
+    // Titles for screen readers, tips, and the order in which Tab visits the controls.
+    void describeForUsers();
+    const juce::ImagePixelData* scaledFrom = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
+};
+} // namespace zr

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "face/PreparedText.h"
+#include "face/RadialPixels.h"
+#include "face/RecordedFills.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace zr
+{
+// The phosphor screen that shows the four-band split on a logarithmic 20 Hz - 22 kHz axis
+// and lets the five band edges be dragged. It keeps no copy of any parameter: every paint
+// and every mouse event reads the current raw values from the tree.
+class BandDisplay : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit BandDisplay (juce::AudioProcessorValueTreeState& state);
+    ~BandDisplay() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    // The wheel moves the hovered edge (Shift for fine), a double-click puts an edge back to
+    // its default; Left / Right move the focused edge, Up / Down choose it. Each change is one
+    // host gesture.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+
+    // Moves an edge along the axis by a fraction of its length, kept clear of its neighbours.
+    void nudgeEdge (int edge, float axisFraction);
+    // Sets an edge, kept clear of its neighbours; one gesture of its own unless a drag of the
+    // same edge holds one open.
+    void setEdge (int edge, float hz);
+
+    // The edge the keyboard moves; lit while the display has the focus.
+    int focusEdge = 2;
+
+    // The edge whose line is nearest to x when nearer than 9 pixels (ties go to the lower
+    // edge), else -1.
+    int edgeAt (float x) const;
+
+    // The axis of the most recent paint: x position of a frequency, and frequency at x.
+    float xOf (float hz) const noexcept;
+    float frequencyAt (float x) const noexcept;
+
+    // The amber read-out of an edge: "OFF" where the cut filters disengage.
+    static juce::String edgeLabel (int edge, float hz);
+
+    // True when a value the display draws (an edge, the input gain, a band's drive, mix,
+    // shape, solo or mute) or the hover or drag state differs from what the picture shows
+    // once the repaints already asked for are done.
+    bool needsRepaint() const noexcept;
+
+    // Asks for a repaint of what those differences change: the columns of bands whose values
+    // or edges changed, and the edges that moved, lit or went out with their read-outs. The
+    // whole display when a paint may have shown values no repaint had accounted for.
+    void repaintChanges();
+
+    void resized() override;
+
+    // Everything one paint shows that can change between paints, read once per paint.
+    struct Shown
+    {
+        std::array<float, 5> edges {};
+        float input = 0.0f;
+        std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
+        int hover = -1, drag = -1;
+        bool operator== (const Shown& o) const noexcept;
+    };
+
+    // The areas, in this component, whose pixels can differ between pictures of `a` and `b`.
+    juce::RectangleList<float> changedAreas (const Shown& a, const Shown& b) const;
+
+    // Where the lit edge's read-out sits for an edge at x, kept on the plot.
+    static juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float x) noexcept;
+
+    // The band blocks with their traces and tags, the cut zones, and the edges with the lit
+    // edge's read-out, on the plot, for the values shown.
+    static void paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& values);
+
+    juce::AudioProcessorValueTreeState& state;
+    int dragEdge = -1;
+    int hoverEdge = -1;
+    juce::Rectangle<float> plot; // plot area of the most recent paint
+
+private:
+    // The parameter values, looked up once: every paint reads them.
+    struct BandValues
+    {
+        std::atomic<float>* drive;
+        std::atomic<float>* mix;
+        std::atomic<float>* mute;
+        std::atomic<float>* solo;
+        std::atomic<float>* shape;
+    };
+    std::array<std::atomic<float>*, 5> edgeValues {};
+    std::atomic<float>* inputValue = nullptr;
+    std::array<BandValues, 4> bandValues {};
+
+    Shown current() const noexcept;
+    // What the picture shows once the repaints asked for are done; `stale` when a partial
+    // paint drew values it had not accounted for, so only a whole repaint can be trusted.
+    Shown accountedFor;
+    bool painted = false, stale = false;
+
+    // Outlines that depend only on the size, built in resized().
+    juce::Path caseShadow, caseFace, screenShape;
+
+    // Everything but the bands and the edges, made for the current size at the device pixel
+    // scale `layersScale` (0 until the first paint and after a resize).
+    void prepareLayers (float pixelScale);
+    float layersScale = 0.0f;
+    RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
+    RadialPixels screenShades; // made again on every paint
+    std::vector<PreparedText> gridLabels;
+    PreparedText unitLabel;
+
+    static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
+    float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
+    // Lower neighbour first, upper last: when the neighbours crowd in, the upper one wins.
+    float limitToNeighbours (int edge, float hz) const noexcept;
+    void endGesture();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
+};
+} // namespace zr

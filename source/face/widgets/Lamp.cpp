@@ -1,0 +1,51 @@
+#include "face/widgets/Lamp.h"
+
+namespace zr
+{
+Lamp::Lamp (juce::Colour c) : colour (c) { setInterceptsMouseClicks (false, false); }
+
+Lamp::~Lamp() = default;
+
+void Lamp::setOn (bool v)
+{
+    if (v == on)
+        return;
+    on = v;
+    repaint();
+}
+
+void Lamp::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float r = 0.3f * std::min (w, h);
+    const juce::Rectangle<float> lens (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    auto circle = [&] (float rho) { return juce::Rectangle<float> (cx - rho, cy - rho, 2.0f * rho, 2.0f * rho); };
+
+    if (on)
+    {
+        g.setGradientFill ({ colour.withAlpha ((juce::uint8) 0x80), cx, cy, colour.withAlpha ((juce::uint8) 0), cx + 1.7f * r, cy, true });
+        g.fillEllipse (circle (1.7f * r));
+    }
+
+    g.setGradientFill ({ juce::Colour (0xFF7D786E), cx - r, cy - 1.3f * r, juce::Colour (0xFF201E1B), cx + r, cy + 1.3f * r, false });
+    g.fillEllipse (circle (1.3f * r));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+    g.drawEllipse (circle (1.3f * r), 0.7f);
+
+    const auto inner = on ? colour.brighter (0.8f) : colour.darker (2.4f);
+    const auto outer = on ? colour.darker (0.2f) : colour.darker (3.2f);
+    g.setGradientFill ({ inner, cx - 0.2f * r, cy - 0.2f * r, outer, cx + r, cy + r, true });
+    g.fillEllipse (lens);
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2E));
+    for (auto k : { 0.3f, 0.53f, 0.76f, 0.99f })
+        g.drawEllipse (lens.reduced (k * r), 0.5f);
+
+    g.setGradientFill ({ juce::Colour (0x593A2A14), cx, cy + r, juce::Colours::transparentBlack, cx, cy - 0.3f * r, false });
+    g.fillEllipse (lens);
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4C));
+    g.fillEllipse (juce::Rectangle<float> (0.5f * r, 0.35f * r).withCentre ({ cx - 0.35f * r, cy - 0.45f * r }));
+}
+} // namespace zr

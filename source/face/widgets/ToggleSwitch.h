@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace zr
+{
+// A bat-handle toggle switch bound to one boolean parameter: lever up is on.
+class ToggleSwitch : public juce::Button
+{
+public:
+    ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID);
+    ~ToggleSwitch() override;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // The unit of the drawing for a switch of the given size: the largest that keeps the lever,
+    // its tip and its shadow inside the bounds in both positions.
+    static float unitFor (float width, float height) noexcept;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleSwitch)
+};
+} // namespace zr
