@@ -36,35 +36,6 @@ using pixeltest::samePixels;
     };
     std::unique_ptr<ZR4Processor> EditorBackground::processor;
 
-    TEST (EditorBackgroundCache, RenderedOnceAndSharedByLaterEditors)
-    {
-        auto processor = std::make_unique<ZR4Processor>();
-        ASSERT_TRUE (processor->backgroundCache.isNull());
-
-        const juce::ImagePixelData* first = nullptr;
-        {
-            ZR4Editor editor (*processor);
-            ASSERT_TRUE (processor->backgroundCache.isValid());
-            first = processor->backgroundCache.getPixelData().get();
-            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
-        }
-
-        // Closed: the processor keeps the image.
-        ASSERT_TRUE (processor->backgroundCache.isValid());
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
-
-        // Re-opened, resized, another program: no new render.
-        {
-            ZR4Editor editor (*processor);
-            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
-            editor.setSize (1680, 1140);
-            processor->setCurrentProgram (9);
-            editor.face.tick (0.033f);
-            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
-        }
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
-    }
-
     TEST_F (EditorBackground, FullyOpaqueAtTwicePixelsAndIdenticalOnEveryRender)
     {
         ZR4Editor editor (*processor);

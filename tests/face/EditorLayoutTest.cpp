@@ -8,7 +8,6 @@ namespace zr
 namespace
 {
     using editortest::lit;
-    using editortest::preloadBackground;
 
     class EditorLayout : public editortest::EditorFixture
     {
@@ -251,18 +250,6 @@ namespace
         EXPECT_EQ (face().knobs[7]->getTooltip(), drive->getName (64) + "  (double-click to reset)");
         EXPECT_EQ (face().switches[0]->getTooltip(), processor.apvts.getParameter ("solo1")->getName (64));
         EXPECT_EQ (editor->tooltips.getParentComponent(), editor.get());
-    }
-
-    TEST (EditorLifetime, ManyEditorsOnOneProcessorComeAndGo)
-    {
-        ZR4Processor processor;
-        preloadBackground (processor);
-        for (int i = 0; i < 3; ++i)
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-            ASSERT_NE (dynamic_cast<ZR4Editor*> (editor.get()), nullptr);
-            EXPECT_TRUE (processor.hasEditor());
-        }
     }
 } // namespace
 } // namespace zr

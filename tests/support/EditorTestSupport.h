@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 // Shared by the editor tests: processors that count program changes, and editors that
@@ -41,6 +42,8 @@ inline void preloadBackground (ZR4Processor& processor)
 {
     processor.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
 }
+
+inline float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
 
 inline bool lit (const Lamp& lamp) { return lamp.isOn(); }
 

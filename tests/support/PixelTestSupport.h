@@ -79,6 +79,15 @@ double textScore (const juce::Image& image, float scale, const juce::String& tex
 
 inline double luminance (juce::Colour c) { return 0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue(); }
 
+// Values to read print by: light print on dark enamel, dark print on metal, and red paint.
+inline double light (juce::Colour c) { return luminance (c); }
+inline double dark (juce::Colour c) { return -luminance (c); }
+inline double redness (juce::Colour c) { return (double) c.getRed() - 0.5 * (c.getGreen() + c.getBlue()); }
+
+// Clearly printed text scores this far above its surroundings (in 0..255 units); a blank
+// area scores near 0.
+inline constexpr double printed = 15.0;
+
 // Which of the candidate texts the image shows best at the place.
 template <typename PixelValue>
 juce::String bestReading (const juce::Image& image, float scale, const juce::StringArray& candidates,

@@ -75,15 +75,9 @@ namespace
         return x;
     }
 
-    void drawSheet (juce::Graphics& g)
+    // Knobs, at the sizes the face gives them. Returns the y below them.
+    int drawKnobRows (juce::Graphics& g, ZR4Processor& proc, AnalogLookAndFeel& lnf, int y)
     {
-        ZR4Processor proc;
-        AnalogLookAndFeel lnf;
-
-        g.fillAll (ui::paint);
-
-        // Knobs, at the sizes the face gives them.
-        int y = 12;
         rowTitle (g, "KNOBS  small (edge) / bar (gain, level, mix)", y);
         y += 28;
         int x = knobRow (g, proc, lnf, "xover2", "X-OVER 2", "small", 74, 88, 20, y + 10);
@@ -100,50 +94,49 @@ namespace
         y += 28;
         x = knobRow (g, proc, lnf, "mix", "MASTER WET / DRY", "big", 160, 172, 20, y);
         knobRow (g, proc, lnf, "bmix1", "WET / DRY", "fancy", 96, 104, x + 10, y + 34);
-        y += 180;
+        return y + 180;
+    }
 
-        // Switches and lamps.
-        rowTitle (g, "SWITCHES  off / on / off hovered / on hovered       LAMPS  dark / lit", y);
-        y += 28;
+    void drawSwitches (juce::Graphics& g, ZR4Processor& proc, AnalogLookAndFeel& lnf, int y)
+    {
+        ToggleSwitch sw (proc.apvts, "solo1");
+        sw.setLookAndFeel (&lnf);
+        sw.setBounds (0, 0, 30, 44);
+        sw.setVisible (true);
+        int x = 20;
+        struct Cell { bool on, hover; const char* what; };
+        for (const auto& cell : { Cell { false, false, "off" }, Cell { true, false, "on" }, Cell { false, true, "off hov" },
+                                  Cell { true, true, "on hov" } })
         {
-            ToggleSwitch sw (proc.apvts, "solo1");
-            sw.setLookAndFeel (&lnf);
-            sw.setBounds (0, 0, 30, 44);
-            sw.setVisible (true);
-            x = 20;
-            struct Cell { bool on, hover; const char* what; };
-            for (const auto& cell : { Cell { false, false, "off" }, Cell { true, false, "on" }, Cell { false, true, "off hov" },
-                                      Cell { true, true, "on hov" } })
+            sw.setToggleState (cell.on, juce::dontSendNotification);
+            sw.setState (cell.hover ? juce::Button::buttonOver : juce::Button::buttonNormal);
+            paintAt (g, sw, x + 10, y);
+            label (g, cell.what, { x - 6, y + 48, 62, 16 });
+            x += 64;
+        }
+        sw.setLookAndFeel (nullptr);
+    }
+
+    void drawLamps (juce::Graphics& g, int y)
+    {
+        struct LampKind { juce::uint32 colour; int size; const char* what; };
+        const LampKind kinds[] { { 0xFFFFA53A, 24, "SOLO" }, { 0xFFFF3A1E, 24, "MUTE" }, { 0xFFFF3A1E, 36, "CLIP" },
+                                 { 0xFFFF4A1E, 44, "POWER" } };
+        int x = 300;
+        for (const auto& k : kinds)
+            for (bool on : { false, true })
             {
-                sw.setToggleState (cell.on, juce::dontSendNotification);
-                sw.setState (cell.hover ? juce::Button::buttonOver : juce::Button::buttonNormal);
-                paintAt (g, sw, x + 10, y);
-                label (g, cell.what, { x - 6, y + 48, 62, 16 });
-                x += 64;
+                Lamp lamp { juce::Colour (k.colour) };
+                lamp.setBounds (0, 0, k.size, k.size);
+                lamp.setOn (on);
+                paintAt (g, lamp, x + (50 - k.size) / 2, y + (44 - k.size) / 2);
+                label (g, juce::String (k.what) + (on ? " lit" : " dark"), { x - 6, y + 48, 62, 16 });
+                x += 60;
             }
-            sw.setLookAndFeel (nullptr);
-        }
-        {
-            struct LampKind { juce::uint32 colour; int size; const char* what; };
-            const LampKind kinds[] { { 0xFFFFA53A, 24, "SOLO" }, { 0xFFFF3A1E, 24, "MUTE" }, { 0xFFFF3A1E, 36, "CLIP" },
-                                     { 0xFFFF4A1E, 44, "POWER" } };
-            x = 300;
-            for (const auto& k : kinds)
-                for (bool on : { false, true })
-                {
-                    Lamp lamp { juce::Colour (k.colour) };
-                    lamp.setBounds (0, 0, k.size, k.size);
-                    lamp.setOn (on);
-                    paintAt (g, lamp, x + (50 - k.size) / 2, y + (44 - k.size) / 2);
-                    label (g, juce::String (k.what) + (on ? " lit" : " dark"), { x - 6, y + 48, 62, 16 });
-                    x += 60;
-                }
-        }
-        y += 74;
+    }
 
-        // Program controls: push buttons, the paper combo box with its menu, the nixie.
-        rowTitle (g, "PUSH BUTTONS  up / hovered / down       PROGRAM BOX and MENU       NIXIE", y);
-        y += 28;
+    void drawPushButtons (juce::Graphics& g, AnalogLookAndFeel& lnf, int y)
+    {
         juce::TextButton prev ("<"), next (">");
         for (auto* b : { &prev, &next })
         {
@@ -151,7 +144,7 @@ namespace
             b->setBounds (0, 0, 34, 34);
             b->setVisible (true);
         }
-        x = 20;
+        int x = 20;
         for (auto* b : { &prev, &next })
             for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
             {
@@ -163,7 +156,12 @@ namespace
             }
         for (auto* b : { &prev, &next })
             b->setLookAndFeel (nullptr);
+    }
 
+    // The program box, and below it the open menu as the box would show it: current item
+    // ticked, one highlighted.
+    void drawProgramBox (juce::Graphics& g, AnalogLookAndFeel& lnf, int y)
+    {
         juce::ComboBox box;
         box.setLookAndFeel (&lnf);
         for (int i = 0; i < numFactoryPresets; ++i)
@@ -174,7 +172,6 @@ namespace
         paintAt (g, box, boxX, y);
 
         {
-            // The open menu as the box would show it: current item ticked, one highlighted.
             int itemW = 0, itemH = 0;
             lnf.getIdealPopupMenuItemSize ("00  INIT", false, -1, itemW, itemH);
             const int rows = 7;
@@ -188,8 +185,11 @@ namespace
                                        box.getItemText (i), {}, nullptr, nullptr);
         }
         box.setLookAndFeel (nullptr);
+    }
 
-        x = 650;
+    void drawNixies (juce::Graphics& g, int y)
+    {
+        int x = 650;
         for (int v : { 0, 7, 16, 99 })
         {
             Nixie nixie;
@@ -199,6 +199,29 @@ namespace
             label (g, "value " + juce::String (v), { x, y + 60, 64, 16 });
             x += 110;
         }
+    }
+
+    void drawSheet (juce::Graphics& g)
+    {
+        ZR4Processor proc;
+        AnalogLookAndFeel lnf;
+
+        g.fillAll (ui::paint);
+
+        int y = drawKnobRows (g, proc, lnf, 12);
+
+        rowTitle (g, "SWITCHES  off / on / off hovered / on hovered       LAMPS  dark / lit", y);
+        y += 28;
+        drawSwitches (g, proc, lnf, y);
+        drawLamps (g, y);
+        y += 74;
+
+        // Program controls: push buttons, the paper combo box with its menu, the nixie.
+        rowTitle (g, "PUSH BUTTONS  up / hovered / down       PROGRAM BOX and MENU       NIXIE", y);
+        y += 28;
+        drawPushButtons (g, lnf, y);
+        drawProgramBox (g, lnf, y);
+        drawNixies (g, y);
     }
 } // namespace
 
