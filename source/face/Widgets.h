@@ -1,14 +1,6 @@
 #pragma once
 
-// Every widget of the face. Each widget's own header includes only what the widget needs;
-// this one also brings the processor, the look-and-feel and the textures, which the tests,
-// tools and benches that build widgets on a processor's tree use beside them.
-
-#include "face/AnalogLookAndFeel.h"
-#include "PluginProcessor.h"
-#include "face/RadialPixels.h"
-#include "face/RecordedFills.h"
-#include "face/Texture.h"
+// Every widget of the face; each widget's own header includes only what the widget needs.
 
 #include "face/widgets/BandDisplay.h"
 #include "face/widgets/Knob.h"

@@ -3,6 +3,8 @@
 // The band display and the VU meter drawn the plain way, every layer built and filled on every
 // paint as the drawing is described: the pictures the widgets' own paints are held to.
 
+#include "PluginProcessor.h"
+#include "face/Texture.h"
 #include "state/ParamIds.h"
 #include "face/Widgets.h"
 

@@ -1,3 +1,4 @@
+#include "face/Palette.h"
 #include "PluginProcessor.h"
 #include "Snapshot.h"
 #include "face/Widgets.h"

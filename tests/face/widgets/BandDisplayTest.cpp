@@ -1,3 +1,4 @@
+#include "PluginProcessor.h"
 #include "face/Widgets.h"
 #include "support/PixelTestSupport.h"
 

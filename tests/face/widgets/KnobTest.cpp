@@ -1,3 +1,5 @@
+#include "PluginProcessor.h"
+#include "face/AnalogLookAndFeel.h"
 #include "face/Widgets.h"
 #include "support/PixelTestSupport.h"
 

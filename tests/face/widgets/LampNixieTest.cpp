@@ -1,3 +1,4 @@
+#include "face/Palette.h"
 #include "face/Widgets.h"
 #include "support/PixelTestSupport.h"
 
