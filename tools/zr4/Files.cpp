@@ -130,12 +130,12 @@ void removeTemporaryFileOnSignals()
 {
     for (const auto sig : { SIGINT, SIGTERM, SIGHUP })
     {
-        struct sigaction current {};
+        struct sigaction current = {};
         ::sigaction (sig, nullptr, &current);
         if (current.sa_handler == SIG_IGN)
             continue; // nohup and background jobs asked to keep running: leave it ignored
 
-        struct sigaction handler {};
+        struct sigaction handler = {};
         handler.sa_handler = removeTempAndDie;
         sigemptyset (&handler.sa_mask);
         sigaddset (&handler.sa_mask, SIGINT);
@@ -149,7 +149,7 @@ bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b)
         return true;
-    struct stat sa {}, sb {};
+    struct stat sa = {}, sb = {};
     return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -157,7 +157,7 @@ bool sameFile (const juce::File& a, const juce::File& b)
 juce::int64 requireRegularFile (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    struct stat st {};
+    struct stat st = {};
     if (::stat (path.toRawUTF8(), &st) != 0)
     {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -182,7 +182,7 @@ void writeAtomically (const juce::File& requested, const std::function<void (juc
     if (! target.getParentDirectory().isDirectory())
         throw Error ("no such directory: " + target.getParentDirectory().getFullPathName());
 
-    struct stat existing {};
+    struct stat existing = {};
     const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0;
     if (exists && S_ISDIR (existing.st_mode))
         throw Error (target.getFullPathName() + " is a directory");
