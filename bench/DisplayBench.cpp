@@ -17,7 +17,8 @@ namespace
 void paintLoop (benchmark::State& state, juce::Component& component, std::function<void (juce::Graphics&)> paint)
 {
     const auto scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, (int) (component.getWidth() * scale), (int) (component.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, (int) (component.getWidth() * scale), (int) (component.getHeight() * scale),
+                       true);
 
     for (auto _ : state)
     {
@@ -60,7 +61,8 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (auto& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                ms[run.benchmark_name()] = run.GetAdjustedCPUTime(); // CPU time: the cost, whatever else the machine runs
+                ms[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime(); // CPU time: the cost, whatever else the machine runs
     }
 };
 } // namespace
@@ -74,7 +76,12 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     constexpr double frameMs = 1000.0 / 30.0;
-    struct Row { const char* label; const char* key; double targetMs; };
+    struct Row
+    {
+        const char* label;
+        const char* key;
+        double targetMs;
+    };
     const Row rows[] = {
         { "band display, scale 1", "bandDisplay/1", 1.0 },
         { "band display, scale 2", "bandDisplay/2", 0.0 },

@@ -21,11 +21,25 @@ namespace
 constexpr int blockSize = 512;
 constexpr int heavyProgram = 13; // "Chord Krunch Hi": Fold everywhere, high cut engaged, hot drives
 
-enum Variant { initProgram, heavy, initMono, heavyMono, allMuted, numVariants };
+enum Variant
+{
+    initProgram,
+    heavy,
+    initMono,
+    heavyMono,
+    allMuted,
+    numVariants
+};
 const char* const variantNames[] { "Init", "heavy", "Init", "heavy", "all muted" };
 int channelsOf (Variant v) { return v == initMono || v == heavyMono ? 1 : 2; }
 
-enum Implementation { engine, reference, oversamplerOnly, frameworkOversampler };
+enum Implementation
+{
+    engine,
+    reference,
+    oversamplerOnly,
+    frameworkOversampler
+};
 const char* const implementationNames[] { "engine", "reference", "floor", "framework oversampler" };
 
 // A second of noise, cycled block by block so the shapers see real signal.
@@ -74,7 +88,8 @@ void process (benchmark::State& state)
     state.SetLabel (std::string (implementationNames[implementation]) + ", " + variantNames[variant] + ", "
                     + std::to_string (channels) + " ch");
 
-    auto settings = zr::engineSettingsOf (zr::factoryPresets[variant == heavy || variant == heavyMono ? heavyProgram : 0]);
+    auto settings = zr::engineSettingsOf (
+        zr::factoryPresets[variant == heavy || variant == heavyMono ? heavyProgram : 0]);
     if (variant == allMuted)
         for (auto& band : settings.bands)
             band.mute = true;
@@ -139,7 +154,8 @@ public:
             {
                 const auto colon = args.find (':');
                 const auto slash = args.find ('/');
-                v = std::stoi (args.substr (colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1));
+                v = std::stoi (
+                    args.substr (colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1));
                 args = slash == std::string::npos ? std::string() : args.substr (slash + 1);
             }
             const auto perBlock = run.cpu_accumulated_time / (double) run.iterations;
@@ -181,7 +197,8 @@ int main (int argc, char** argv)
             const auto floorVariant = channels == 1 ? (int) initMono : (int) initProgram;
             const auto floorKey = std::make_tuple (rate, floorVariant, (int) oversamplerOnly);
             const auto frameworkKey = std::make_tuple (rate, floorVariant, (int) frameworkOversampler);
-            const auto fast = std::make_tuple (rate, v, (int) engine), slow = std::make_tuple (rate, v, (int) reference);
+            const auto fast = std::make_tuple (rate, v, (int) engine),
+                       slow = std::make_tuple (rate, v, (int) reference);
             if (! t.count (fast) || ! t.count (slow) || ! t.count (floorKey) || ! t.count (frameworkKey))
                 continue;
             const auto name = std::string (variantNames[v]) + (channels == 1 ? ", mono" : ", stereo");

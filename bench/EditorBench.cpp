@@ -120,7 +120,7 @@ public:
     }
 
     std::map<std::string, double> ms;
-    std::map<std::string, double> cpuMs; // this thread's CPU time: what a busy machine distorts least
+    std::map<std::string, double> cpuMs;  // this thread's CPU time: what a busy machine distorts least
     std::map<std::string, double> pixels; // window pixels repainted per frame
 };
 } // namespace
@@ -157,8 +157,8 @@ int main (int argc, char** argv)
     for (const auto& r : rows)
         if (const auto it = find (r.name); it != reporter.ms.end())
         {
-            std::printf ("%-22s %10.4f %10.4f %10.1f %9.0f%%", r.what, it->second, reporter.cpuMs[it->first], r.targetMs,
-                         100.0 * it->second / r.targetMs);
+            std::printf ("%-22s %10.4f %10.4f %10.1f %9.0f%%", r.what, it->second, reporter.cpuMs[it->first],
+                         r.targetMs, 100.0 * it->second / r.targetMs);
             if (const auto px = reporter.pixels.find (it->first); px != reporter.pixels.end())
                 std::printf (" %14.0f", px->second);
             std::printf ("\n");

@@ -119,15 +119,20 @@ void printSummary()
     const double many = bestSeconds (5, [&] { generateFace (workers); });
     const auto& main = faceSurfaces()[1];
     const double mainPx = 2184.0 * 1464.0 * 1.0e-6;
-    const double plainMain = bestSeconds (1, [&] { benchmark::DoNotOptimize (plain::panel (main.width, main.height, main.scale, main.spec)); });
-    const double fastMain = bestSeconds (5, [&] { benchmark::DoNotOptimize (zr::tex::batteredPanel (main.width, main.height, main.scale, main.spec, 1)); });
+    const double plainMain = bestSeconds (1, [&] {
+        benchmark::DoNotOptimize (plain::panel (main.width, main.height, main.scale, main.spec));
+    });
+    const double fastMain = bestSeconds (5, [&] {
+        benchmark::DoNotOptimize (zr::tex::batteredPanel (main.width, main.height, main.scale, main.spec, 1));
+    });
 
     std::printf ("\nFace background textures: five surfaces, %.2f Mpx (best of 5)\n", mpx);
     std::printf ("  1 worker   : %7.1f ms  %6.1f Mpx/s  %6.1f ms/Mpx\n", one * 1e3, mpx / one, one * 1e3 / mpx);
     std::printf ("  %d workers  : %7.1f ms  %6.1f Mpx/s  %6.1f ms/Mpx  (%.2fx of 1 worker)\n", workers, many * 1e3,
                  mpx / many, many * 1e3 / mpx, one / many);
-    std::printf ("Main panel 2184x1464, one worker: plain per-pixel %.1f ms (%.1f Mpx/s), generator %.1f ms (%.1f Mpx/s), %.1fx\n",
-                 plainMain * 1e3, mainPx / plainMain, fastMain * 1e3, mainPx / fastMain, plainMain / fastMain);
+    std::printf (
+        "Main panel 2184x1464, one worker: plain per-pixel %.1f ms (%.1f Mpx/s), generator %.1f ms (%.1f Mpx/s), %.1fx\n",
+        plainMain * 1e3, mainPx / plainMain, fastMain * 1e3, mainPx / fastMain, plainMain / fastMain);
 }
 } // namespace
 

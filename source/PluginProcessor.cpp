@@ -344,7 +344,4 @@ void ZR4Processor::snapDiscreteParameters()
 } // namespace zr
 
 // The plug-in wrappers' entry point.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new zr::ZR4Processor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new zr::ZR4Processor(); }

@@ -51,7 +51,8 @@ float roundedCurve (zr::ShapeModel model, float x)
 {
     switch (model)
     {
-        case zr::ShapeModel::tube: return ((float) std::tanh ((double) (x + 0.35f)) - zr::Shaper::tubeBias) * zr::Shaper::tubeNorm;
+        case zr::ShapeModel::tube:
+            return ((float) std::tanh ((double) (x + 0.35f)) - zr::Shaper::tubeBias) * zr::Shaper::tubeNorm;
         case zr::ShapeModel::transistor:
         {
             const auto v = std::clamp (x, -1.0e6f, 1.0e6f);
@@ -100,8 +101,10 @@ Difference worstDifference (const Run& run)
     juce::AudioBuffer<float> fast (run.channels, length);
     for (int ch = 0; ch < run.channels; ++ch)
         for (int i = 0; i < length; ++i)
-            fast.setSample (ch, i, (ch == 0 ? 0.7f : 0.4f) * (0.5f * (2.0f * random.nextFloat() - 1.0f)
-                                                             + 0.5f * std::sin ((float) i * (0.01f + (float) i * 2.0e-6f))));
+            fast.setSample (ch, i,
+                            (ch == 0 ? 0.7f : 0.4f)
+                                * (0.5f * (2.0f * random.nextFloat() - 1.0f)
+                                   + 0.5f * std::sin ((float) i * (0.01f + (float) i * 2.0e-6f))));
     auto slow = fast, rounded = fast;
 
     juce::MidiBuffer midi;

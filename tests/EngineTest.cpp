@@ -28,7 +28,10 @@ void setParam (zr::ZR4Processor& p, const juce::String& paramId, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-void setBand (zr::ZR4Processor& p, const char* stem, int band, float value) { setParam (p, zr::id::band (stem, band), value); }
+void setBand (zr::ZR4Processor& p, const char* stem, int band, float value)
+{
+    setParam (p, zr::id::band (stem, band), value);
+}
 
 // A processor with the given settings, prepared afterwards so every smoother starts
 // at its value.
@@ -143,8 +146,16 @@ struct Network
         return { 0.0, std::tan (pi * hz / fs4) / std::tan (pi * cutoff / fs4) };
     }
     static Complex den (Complex s) { return s * s + std::sqrt (2.0) * s + 1.0; }
-    Complex lp (double hz, double fc) const { const auto v = s (hz, fc); return std::pow (1.0 / den (v), 2); }
-    Complex hp (double hz, double fc) const { const auto v = s (hz, fc); return std::pow (v * v / den (v), 2); }
+    Complex lp (double hz, double fc) const
+    {
+        const auto v = s (hz, fc);
+        return std::pow (1.0 / den (v), 2);
+    }
+    Complex hp (double hz, double fc) const
+    {
+        const auto v = s (hz, fc);
+        return std::pow (v * v / den (v), 2);
+    }
     Complex ap (double hz, double fc) const
     {
         const auto v = s (hz, fc);
@@ -255,7 +266,8 @@ std::vector<Complex> measure (const Configure& setup, int channel = 0, const std
 
     std::vector<Complex> result;
     for (const auto& t : parts)
-        result.push_back (component (audio, channel, t.hz, settle, window) / component (input, channel, t.hz, settle, window));
+        result.push_back (component (audio, channel, t.hz, settle, window)
+                          / component (input, channel, t.hz, settle, window));
     return result;
 }
 } // namespace
@@ -281,8 +293,8 @@ TEST (Engine, MasterMixZeroIsTheAllPassReferenceDelayedByTheLatency)
         if (hz > 2000.0)
             continue;
         const auto expected = defaults.reference (hz) * std::polar (1.0, -2.0 * pi * hz * latency / rate);
-        EXPECT_NEAR (std::abs (baseline[t] - expected), 0.0, 0.01) << hz << " Hz: phase "
-            << std::arg (baseline[t]) << " expected " << std::arg (expected);
+        EXPECT_NEAR (std::abs (baseline[t] - expected), 0.0, 0.01)
+            << hz << " Hz: phase " << std::arg (baseline[t]) << " expected " << std::arg (expected);
     }
 }
 
@@ -303,17 +315,49 @@ TEST (Engine, MasterMixZeroIgnoresEveryShapedPathSetting)
     const auto reference = render ({});
     ASSERT_GT (peak (reference, 2000, 10000), 0.1f);
 
-    struct Case { const char* name; Configure setup; };
+    struct Case
+    {
+        const char* name;
+        Configure setup;
+    };
     const Case cases[] {
-        { "drives and shapes", [] (auto& p) { for (int k = 1; k <= 4; ++k) { setBand (p, "drive", k, 24.0f); setBand (p, "shape", k, (float) (k % 5)); } } },
-        { "levels", [] (auto& p) { for (int k = 1; k <= 4; ++k) setBand (p, "level", k, k % 2 ? 18.0f : -18.0f); } },
-        { "fold everywhere", [] (auto& p) { for (int k = 1; k <= 4; ++k) setBand (p, "shape", k, 4.0f); setParam (p, zr::id::input, 24.0f); } },
-        { "band mixes", [] (auto& p) { setBand (p, "bmix", 2, 0.0f); setBand (p, "bmix", 3, 50.0f); } },
+        { "drives and shapes",
+          [] (auto& p) {
+              for (int k = 1; k <= 4; ++k)
+              {
+                  setBand (p, "drive", k, 24.0f);
+                  setBand (p, "shape", k, (float) (k % 5));
+              }
+          } },
+        { "levels",
+          [] (auto& p) {
+              for (int k = 1; k <= 4; ++k)
+                  setBand (p, "level", k, k % 2 ? 18.0f : -18.0f);
+          } },
+        { "fold everywhere",
+          [] (auto& p) {
+              for (int k = 1; k <= 4; ++k)
+                  setBand (p, "shape", k, 4.0f);
+              setParam (p, zr::id::input, 24.0f);
+          } },
+        { "band mixes",
+          [] (auto& p) {
+              setBand (p, "bmix", 2, 0.0f);
+              setBand (p, "bmix", 3, 50.0f);
+          } },
         { "solo", [] (auto& p) { setBand (p, "solo", 3, 1.0f); } },
-        { "mute", [] (auto& p) { setBand (p, "mute", 1, 1.0f); setBand (p, "mute", 4, 1.0f); } },
+        { "mute",
+          [] (auto& p) {
+              setBand (p, "mute", 1, 1.0f);
+              setBand (p, "mute", 4, 1.0f);
+          } },
         { "output", [] (auto& p) { setParam (p, zr::id::output, 12.0f); } },
         { "output off", [] (auto& p) { setParam (p, zr::id::output, -36.0f); } },
-        { "cuts", [] (auto& p) { setParam (p, zr::id::lowCut, 400.0f); setParam (p, zr::id::highCut, 3000.0f); } },
+        { "cuts",
+          [] (auto& p) {
+              setParam (p, zr::id::lowCut, 400.0f);
+              setParam (p, zr::id::highCut, 3000.0f);
+          } },
     };
 
     for (const auto& c : cases)
@@ -328,7 +372,11 @@ TEST (Engine, MasterMixZeroIgnoresEveryShapedPathSetting)
 
 TEST (Engine, BandRoutingFollowsTheLinearModel)
 {
-    struct Case { const char* name; std::function<void (LinearModel&)> edit; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (LinearModel&)> edit;
+    };
     const Case cases[] {
         { "all bands", [] (auto&) {} },
         { "solo 2", [] (auto& m) { m.solo[1] = true; } },
@@ -336,15 +384,35 @@ TEST (Engine, BandRoutingFollowsTheLinearModel)
         { "solo and mute 2", [] (auto& m) { m.solo[1] = m.mute[1] = true; } },
         { "solo 1 and 3", [] (auto& m) { m.solo[0] = m.solo[2] = true; } },
         { "solo 3, mute 1", [] (auto& m) { m.solo[2] = m.mute[0] = true; } },
-        { "levels and output", [] (auto& m) { m.level[0] = 6; m.level[2] = -6; m.level[3] = -18; m.output = -6; } },
-        { "master mix 50", [] (auto& m) { m.mix = 50; m.level[1] = -18; } },
-        { "master mix 0, all muted", [] (auto& m) { m.mix = 0; for (auto& x : m.mute) x = true; } },
+        { "levels and output",
+          [] (auto& m) {
+              m.level[0] = 6;
+              m.level[2] = -6;
+              m.level[3] = -18;
+              m.output = -6;
+          } },
+        { "master mix 50",
+          [] (auto& m) {
+              m.mix = 50;
+              m.level[1] = -18;
+          } },
+        { "master mix 0, all muted",
+          [] (auto& m) {
+              m.mix = 0;
+              for (auto& x : m.mute)
+                  x = true;
+          } },
         { "low cut off at 20 Hz", [] (auto& m) { m.lowCut = 20; } },
         { "low cut on at 21 Hz", [] (auto& m) { m.lowCut = 21; } },
         { "low cut above crossover 1", [] (auto& m) { m.lowCut = 500; } },
         { "high cut on at 21 kHz", [] (auto& m) { m.highCut = 21000; } },
         { "high cut at 5 kHz", [] (auto& m) { m.highCut = 5000; } },
-        { "crossovers reversed", [] (auto& m) { m.xover[0] = 2000; m.xover[1] = 500; m.xover[2] = 300; } },
+        { "crossovers reversed",
+          [] (auto& m) {
+              m.xover[0] = 2000;
+              m.xover[1] = 500;
+              m.xover[2] = 300;
+          } },
         { "crossovers equal", [] (auto& m) { m.xover[0] = m.xover[1] = m.xover[2] = 1000; } },
     };
 
@@ -406,7 +474,12 @@ TEST (Engine, SoloFadesTheOtherBandsWithinTwentyMilliseconds)
     // A 12 kHz tone lives in band 4; soloing band 2 should ramp it away linearly.
     constexpr int block = 480, switchAt = 20 * block, ms = 48;
     auto audio = tones ({ { 12000, 0.5 } }, switchAt + 40 * ms);
-    Engine engine ([] (zr::ZR4Processor& p) { for (int k = 1; k <= 4; ++k) setBand (p, "bmix", k, 0.0f); }, 2, block);
+    Engine engine (
+        [] (zr::ZR4Processor& p) {
+            for (int k = 1; k <= 4; ++k)
+                setBand (p, "bmix", k, 0.0f);
+        },
+        2, block);
 
     juce::AudioBuffer<float> before (audio.getArrayOfWritePointers(), 2, 0, switchAt);
     engine.run (before, block);
@@ -441,7 +514,7 @@ TEST (Engine, AllBandsMutedDecaysToSilence)
     });
     engine.run (audio);
 
-    EXPECT_GT (peak (audio, 0, 480), 0.01f);        // the 20 ms fade after preparation
+    EXPECT_GT (peak (audio, 0, 480), 0.01f);         // the 20 ms fade after preparation
     EXPECT_LT (peak (audio, 24000, 24000), 1.0e-6f); // gone once the DC blocker has let go
 }
 
@@ -468,7 +541,11 @@ TEST (Engine, InputGainOnlyDrivesTheShapers)
 TEST (Engine, ClipFlagRisesAtTheThresholdAndStays)
 {
     // A slowly rising constant passes the reference path unchanged in level.
-    struct Case { float level; bool clips; };
+    struct Case
+    {
+        float level;
+        bool clips;
+    };
     const Case cases[] { { 0.5f, false }, { 0.998f, false }, { 1.0f, true }, { -0.998f, false }, { -1.0f, true } };
 
     for (const auto& c : cases)
@@ -600,7 +677,10 @@ struct MonoToStereoProcessor : zr::ZR4Processor
 TEST (Engine, MonoInputIsCopiedToASecondOutputAndMatchesStereo)
 {
     const auto input = noise (9000, 21, 0.7f, 1);
-    auto setup = [] (zr::ZR4Processor& p) { setBand (p, "drive", 2, 12.0f); setBand (p, "shape", 2, 3.0f); };
+    auto setup = [] (zr::ZR4Processor& p) {
+        setBand (p, "drive", 2, 12.0f);
+        setBand (p, "shape", 2, 3.0f);
+    };
 
     // Mono through a mono layout.
     auto mono = input;
@@ -621,7 +701,8 @@ TEST (Engine, MonoInputIsCopiedToASecondOutputAndMatchesStereo)
     juce::MidiBuffer midi;
     for (int start = 0; start < wide.getNumSamples(); start += 512)
     {
-        juce::AudioBuffer<float> block (wide.getArrayOfWritePointers(), 2, start, juce::jmin (512, wide.getNumSamples() - start));
+        juce::AudioBuffer<float> block (wide.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (512, wide.getNumSamples() - start));
         p.processBlock (block, midi);
     }
 
@@ -685,12 +766,24 @@ TEST (Engine, LatencyDependsOnlyOnPreparation)
     const auto latency = reference.getLatencySamples();
     ASSERT_GT (latency, 0);
 
-    struct Case { const char* name; Configure setup; double sampleRate; int block; };
+    struct Case
+    {
+        const char* name;
+        Configure setup;
+        double sampleRate;
+        int block;
+    };
     const Case cases[] {
         { "program 1", [] (auto& p) { p.setCurrentProgram (1); }, rate, 512 },
         { "program 15", [] (auto& p) { p.setCurrentProgram (15); }, rate, 64 },
-        { "extreme edges", [] (auto& p) { setParam (p, zr::id::lowCut, 1000.0f); setParam (p, zr::id::xover1, 3000.0f);
-                                          setParam (p, zr::id::xover3, 300.0f); setParam (p, zr::id::highCut, 1000.0f); }, rate, 512 },
+        { "extreme edges",
+          [] (auto& p) {
+              setParam (p, zr::id::lowCut, 1000.0f);
+              setParam (p, zr::id::xover1, 3000.0f);
+              setParam (p, zr::id::xover3, 300.0f);
+              setParam (p, zr::id::highCut, 1000.0f);
+          },
+          rate, 512 },
         { "mix 0", [] (auto& p) { setParam (p, zr::id::mix, 0.0f); }, 44100.0, 4096 },
         { "96 kHz", {}, 96000.0, 1 },
     };
@@ -783,9 +876,9 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
                 const auto actual = component (audio, 0, hz, settle, window);
 
                 EXPECT_NEAR (std::abs (actual - expected), 0.0, 1.0e-4)
-                    << shaper_curves::names[shape] << ", band mix " << bandMix << " %, harmonic " << n
-                    << ": got " << std::abs (actual) << " at " << std::arg (actual) << " rad, expected "
-                    << std::abs (expected) << " at " << std::arg (expected) << " rad";
+                    << shaper_curves::names[shape] << ", band mix " << bandMix << " %, harmonic " << n << ": got "
+                    << std::abs (actual) << " at " << std::arg (actual) << " rad, expected " << std::abs (expected)
+                    << " at " << std::arg (expected) << " rad";
             }
         }
 }
@@ -813,7 +906,8 @@ Recovery compareWithFresh (const juce::AudioBuffer<float>& processed, const juce
     Recovery result { 0.0f, peak (after, settleSamples, length - settleSamples) };
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
         for (int i = settleSamples; i < length; ++i)
-            result.worst = juce::jmax (result.worst, std::abs (processed.getSample (ch, from + i) - after.getSample (ch, i)));
+            result.worst = juce::jmax (result.worst,
+                                       std::abs (processed.getSample (ch, from + i) - after.getSample (ch, i)));
     return result;
 }
 } // namespace
@@ -825,14 +919,23 @@ TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
     const auto denormal = std::numeric_limits<float>::denorm_min() * 100.0f;
-    auto setup = [] (zr::ZR4Processor& p) { p.setCurrentProgram (8); setBand (p, "bmix", 2, 40.0f); };
+    auto setup = [] (zr::ZR4Processor& p) {
+        p.setCurrentProgram (8);
+        setBand (p, "bmix", 2, 40.0f);
+    };
 
-    struct Case { const char* name; float value; int every; };
+    struct Case
+    {
+        const char* name;
+        float value;
+        int every;
+    };
     const Case cases[] {
-        { "one NaN", nan, 100000 },           { "NaN throughout", nan, 1 },     { "scattered NaN", nan, 37 },
-        { "+infinity", inf, 1 },              { "-infinity", -inf, 5 },         { "+1e30", 1.0e30f, 1 },
-        { "-1e30", -1.0e30f, 3 },             { "largest float", std::numeric_limits<float>::max(), 1 },
-        { "denormals", denormal, 1 },         { "3e7", 3.0e7f, 2 },
+        { "one NaN", nan, 100000 },   { "NaN throughout", nan, 1 },
+        { "scattered NaN", nan, 37 }, { "+infinity", inf, 1 },
+        { "-infinity", -inf, 5 },     { "+1e30", 1.0e30f, 1 },
+        { "-1e30", -1.0e30f, 3 },     { "largest float", std::numeric_limits<float>::max(), 1 },
+        { "denormals", denormal, 1 }, { "3e7", 3.0e7f, 2 },
     };
 
     const auto input = noise (total, 31);
@@ -888,11 +991,13 @@ TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
         juce::MidiBuffer midi;
         for (int start = 0; start < total; start += block)
         {
-            param->setValueNotifyingHost (start >= badFrom && start < badTo ? std::numeric_limits<float>::quiet_NaN() : good);
+            param->setValueNotifyingHost (start >= badFrom && start < badTo ? std::numeric_limits<float>::quiet_NaN()
+                                                                            : good);
             juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
             engine.processor.processBlock (part, midi);
             for (int i = 0; i < block; ++i)
-                ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i))) << paramId << " at " << start + i;
+                ASSERT_TRUE (std::isfinite (part.getSample (0, i)) && std::isfinite (part.getSample (1, i)))
+                    << paramId << " at " << start + i;
         }
 
         const auto recovery = compareWithFresh (audio, input, badTo, 12000, setup, block);
@@ -909,8 +1014,8 @@ TEST (Engine, ReportedLatencyIsTheRealDelayAfterARejectedPrepare)
     ASSERT_GT (latency, 0);
 
     const auto input = noise (512, 8);
-    for (const double badRate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::infinity() })
+    for (const double badRate :
+         { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         p.prepareToPlay (rate, 512);
         ASSERT_EQ (p.getLatencySamples(), latency);
@@ -926,7 +1031,14 @@ TEST (Engine, ReportedLatencyIsTheRealDelayAfterARejectedPrepare)
 
 TEST (Engine, RePreparingAUsedProcessorSoundsLikeAFreshOne)
 {
-    struct Case { int channels; double firstRate; int firstBlock; double rate; int block; };
+    struct Case
+    {
+        int channels;
+        double firstRate;
+        int firstBlock;
+        double rate;
+        int block;
+    };
     const Case cases[] {
         { 2, 48000.0, 512, 44100.0, 256 },
         { 2, 44100.0, 64, 96000.0, 2048 },
@@ -955,7 +1067,8 @@ TEST (Engine, RePreparingAUsedProcessorSoundsLikeAFreshOne)
         auto first = input;
         fresh.run (first, hostBlock);
 
-        const auto name = std::to_string (c.channels) + " ch, " + std::to_string ((int) c.rate) + " Hz, block " + std::to_string (c.block);
+        const auto name = std::to_string (c.channels) + " ch, " + std::to_string ((int) c.rate) + " Hz, block "
+                          + std::to_string (c.block);
         EXPECT_TRUE (identical (again, first)) << name << ": differs by " << maxDifference (again, first);
         EXPECT_EQ (used.processor.getLatencySamples(), fresh.processor.getLatencySamples()) << name;
         EXPECT_EQ (used.processor.inputLevel.load(), fresh.processor.inputLevel.load()) << name;
@@ -998,16 +1111,18 @@ TEST (Engine, EightKilohertzWithEveryEdgeAboveNyquistStaysFiniteAndFlat)
     for (const float mix : { 100.0f, 0.0f })
     {
         auto audio = input;
-        Engine engine ([&] (zr::ZR4Processor& p) {
-            edgesHigh (p);
-            for (int k = 1; k <= 4; ++k)
-            {
-                setBand (p, "drive", k, 24.0f);
-                setBand (p, "shape", k, (float) (k % 5));
-            }
-            setParam (p, zr::id::input, 24.0f);
-            setParam (p, zr::id::mix, mix);
-        }, 2, 512, lowRate);
+        Engine engine (
+            [&] (zr::ZR4Processor& p) {
+                edgesHigh (p);
+                for (int k = 1; k <= 4; ++k)
+                {
+                    setBand (p, "drive", k, 24.0f);
+                    setBand (p, "shape", k, (float) (k % 5));
+                }
+                setParam (p, zr::id::input, 24.0f);
+                setParam (p, zr::id::mix, mix);
+            },
+            2, 512, lowRate);
         engine.run (audio);
 
         for (int ch = 0; ch < 2; ++ch)
@@ -1039,9 +1154,14 @@ TEST (Engine, CutsSwitchExactlyAtTheirThresholdsAndLeaveTheSignalAloneWhenOff)
         return audio;
     };
 
-    struct Case { const char* edge; float off, threshold, engaged; bool engagedBelow; };
+    struct Case
+    {
+        const char* edge;
+        float off, threshold, engaged;
+        bool engagedBelow;
+    };
     const Case cases[] {
-        { "lowCut", 20.0f, 20.5f, 1000.0f, false },   // on above 20.5 Hz
+        { "lowCut", 20.0f, 20.5f, 1000.0f, false },       // on above 20.5 Hz
         { "highCut", 22000.0f, 21900.0f, 1000.0f, true }, // on below 21900 Hz
     };
 

@@ -34,12 +34,20 @@ TEST (ProcessorShell, IdentityAndHostAnswers)
 TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
 {
     using S = juce::AudioChannelSet;
-    struct Case { S in, out; bool ok; };
+    struct Case
+    {
+        S in, out;
+        bool ok;
+    };
     const Case cases[] {
-        { S::mono(), S::mono(), true },         { S::stereo(), S::stereo(), true },
-        { S::stereo(), S::mono(), false },      { S::mono(), S::stereo(), false },
-        { S::create5point1(), S::create5point1(), false }, { S::quadraphonic(), S::quadraphonic(), false },
-        { S::disabled(), S::stereo(), false },  { S::disabled(), S::disabled(), false },
+        { S::mono(), S::mono(), true },
+        { S::stereo(), S::stereo(), true },
+        { S::stereo(), S::mono(), false },
+        { S::mono(), S::stereo(), false },
+        { S::create5point1(), S::create5point1(), false },
+        { S::quadraphonic(), S::quadraphonic(), false },
+        { S::disabled(), S::stereo(), false },
+        { S::disabled(), S::disabled(), false },
     };
 
     zr::ZR4Processor p;

@@ -118,8 +118,9 @@ private:
     }
 
     // The levels of each register's halves, lane by lane.
-    static constexpr std::array<std::array<int, 2>, numRegisters> levels { { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 2, 3 },
-                                                                              { 4, 4 }, { 5, 6 }, { 7, 1 << 20 } } };
+    static constexpr std::array<std::array<int, 2>, numRegisters> levels {
+        { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 2, 3 }, { 4, 4 }, { 5, 6 }, { 7, 1 << 20 } }
+    };
 
     // The register's coefficients with g = 0 in a half that has no sample at iteration t.
     lr4::Coefficients maskedCoefficients (int r, int t, int length) const noexcept
@@ -162,13 +163,13 @@ private:
         const F4 high2 = s.olderAllpass1 - swapHalves (s.low1);
         const F4 band4 = s.olderAllpass2 - swapHalves (s.low2);
         const std::array<F4, numRegisters> in {
-            lowHalves (x, s.low0),              // split 1 | its second section
-            lowHalves (high1, s.low1),          // split 2 | its second section
-            lowHalves (high2, s.low2),          // split 3 | its second section
+            lowHalves (x, s.low0),                // split 1 | its second section
+            lowHalves (high1, s.low1),            // split 2 | its second section
+            lowHalves (high2, s.low2),            // split 3 | its second section
             highHalfLowHalf (s.low0, s.allpass3), // low of split 1 | band 1's first all-pass
-            highHalves (s.low1, s.allpass3),    // low of split 2 | band 1 after both all-passes
-            highHalfLowHalf (s.high4, band4),   // the low cut's first section's high-pass | band 4
-            highHalves (s.low5, s.low5),        // the high cut's first section's low-pass
+            highHalves (s.low1, s.allpass3),      // low of split 2 | band 1 after both all-passes
+            highHalfLowHalf (s.high4, band4),     // the low cut's first section's high-pass | band 4
+            highHalves (s.low5, s.low5),          // the high cut's first section's low-pass
         };
 
         // The previous iteration's bands, each to the sample its section was on.

@@ -189,8 +189,8 @@ namespace
     // One band's contribution to the shaped sum, four values at a time; a value whose
     // level gain is not above 0 adds nothing, exactly as a skipped band does.
     template <ShapeModel Model>
-    void accumulateBand (const float* band, const float* drive, const float* level, const float* bandMix,
-                         float* shaped, int count) noexcept
+    void accumulateBand (const float* band, const float* drive, const float* level, const float* bandMix, float* shaped,
+                         int count) noexcept
     {
         using namespace simd;
         for (int i = 0; i < count; i += 4)
@@ -313,8 +313,9 @@ void Engine::finishChunk (float* const* channels, int start, int length) noexcep
         dcOut = v;
 
         const F4 d = loadFrame<Channels> (chunk.dry.data() + frame);
-        const F4 out = d + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
-                               * loadFrame<Channels> (chunk.mix.data() + frame);
+        const F4 out = d
+                       + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
+                             * loadFrame<Channels> (chunk.mix.data() + frame);
         out0[i] = out[0];
         if constexpr (Channels > 1)
             out1[i] = out[1];

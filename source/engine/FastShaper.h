@@ -48,7 +48,7 @@ namespace fastcurve
         p = p * r + 1.0f / 24.0f;
         p = p * r + 1.0f / 6.0f;
         p = p * r + 0.5f;
-        return { (F4) ((__builtin_convertvector (k, I4) + 127) << 23), r + (r * r) * p };
+        return { (F4) ((__builtin_convertvector(k, I4) + 127) << 23), r + (r * r) * p };
     }
 
     // tanh x = sign(x) (E - 1) / (E + 1) with E = e^{2|x|}: E's parts from float, the
@@ -89,7 +89,7 @@ namespace fastcurve
         p = p * r2 + -1.0f / 6.0f;
         F4 s = r + r * (r2 * p);
 
-        const I4 odd = (__builtin_convertvector (k, I4) & 1) << 31;
+        const I4 odd = (__builtin_convertvector(k, I4) & 1) << 31;
         s = (F4) ((I4) s ^ odd);
 
         const I4 outside = ~(abs (x) <= 8192.0f); // also NaN and infinity
@@ -118,8 +118,8 @@ namespace fastcurve
 
         // log2 u to within 0.09 from the float's bits (exponent plus mantissa fraction),
         // and from it an estimate of u^(-1/6) within about 7 %.
-        const F4 log2u = __builtin_convertvector ((I4) u, F4) * 0x1p-23f - 127.0f;
-        F4 r = (F4) __builtin_convertvector ((127.0f - log2u * (1.0f / 6.0f)) * 0x1p23f, I4);
+        const F4 log2u = __builtin_convertvector((I4) u, F4) * 0x1p-23f - 127.0f;
+        F4 r = (F4) __builtin_convertvector((127.0f - log2u * (1.0f / 6.0f)) * 0x1p23f, I4);
 
         // Each step squares the relative error and multiplies it by 3.5: 7 % -> 1.7 %
         // -> 1e-3 -> 4e-6 in float, then 5e-11 in double.

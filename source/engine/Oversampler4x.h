@@ -35,7 +35,8 @@ public:
 
         // Stage latencies are (up order + down order) / 2 at each stage's rate; the
         // all-pass adds what brings the sum up to whole host samples.
-        const auto latency = (float) (stages[0].orderSum()) * 0.5f / 2.0f + (float) (stages[1].orderSum()) * 0.5f / 4.0f;
+        const auto latency = (float) (stages[0].orderSum()) * 0.5f / 2.0f
+                             + (float) (stages[1].orderSum()) * 0.5f / 4.0f;
         fractionalDelay = 1.0f - (latency - std::floor (latency));
         if (juce::approximatelyEqual (fractionalDelay, 1.0f))
             fractionalDelay = 0.0f;
@@ -112,12 +113,13 @@ private:
         {
             std::vector<float> pairTaps; // coefficients 0, 2, 4, ... of the symmetric half
             float centre = 0.5f;
-            int span = 0;                // 2m + 1: the oldest sample a pair reaches back to
+            int span = 0; // 2m + 1: the oldest sample a pair reaches back to
             int order = 0;
 
             void design (float transitionWidth, float stopbandDb)
             {
-                auto fir = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+                auto fir = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth,
+                                                                                                     stopbandDb);
                 order = (int) fir->getFilterOrder();
                 const auto* c = fir->getRawCoefficients();
                 span = (order + 1) / 2;

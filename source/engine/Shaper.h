@@ -47,8 +47,7 @@ struct Shaper
                     return 0.85f * std::tanh (3.0f * x);
                 return -0.55f * std::tanh ((x * -3.0f) / 0.65f);
 
-            case ShapeModel::fold:
-                return std::sin (1.4f * x);
+            case ShapeModel::fold: return std::sin (1.4f * x);
         }
         return x;
     }

@@ -135,7 +135,7 @@ inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return min (max (v, lo), hi); }
 // Lane-wise conversions: exact for integers of magnitude below 2^24, and to the nearest
 // integer in the current rounding mode (ties to even by default, as the scalar double
 // trick of juce::roundToInt also rounds).
-inline F4 toFloat (I4 x) noexcept { return __builtin_convertvector (x, F4); }
+inline F4 toFloat (I4 x) noexcept { return __builtin_convertvector(x, F4); }
 
 inline I4 roundToInt (F4 x) noexcept
 {
@@ -181,7 +181,10 @@ inline bool all (I4 mask) noexcept
 // The low and high pairs of lanes in double, and back.
 inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }
 inline D2 highToDouble (F4 x) noexcept { return D2 { (double) x[2], (double) x[3] }; }
-inline F4 toFloat (D2 low, D2 high) noexcept { return F4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] }; }
+inline F4 toFloat (D2 low, D2 high) noexcept
+{
+    return F4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] };
+}
 
 // A function of doubles applied lane-wise to four-lane arguments, two lanes at a time,
 // its result rounded to float once.

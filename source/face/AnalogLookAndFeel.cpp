@@ -91,7 +91,8 @@ namespace
             if (major)
             {
                 g.setFont (ui::font (10.5f, true));
-                g.drawText (juce::String (i / 2), juce::Rectangle<float> (18.0f, 12.0f).withCentre (polar (c, 1.34f * r, t)),
+                g.drawText (juce::String (i / 2),
+                            juce::Rectangle<float> (18.0f, 12.0f).withCentre (polar (c, 1.34f * r, t)),
                             juce::Justification::centred, true);
             }
         }
@@ -166,7 +167,8 @@ juce::Path flutedCircle (float radius, int flutes, float depth, float rotation)
     for (int i = 0; i <= steps; ++i)
     {
         const float theta = ((float) i / (float) steps) * twoPi;
-        const float rho = ((1.0f - depth) + std::pow (std::abs (std::cos (theta * (float) flutes * 0.5f)), 0.6f) * depth) * radius;
+        const float rho =
+            ((1.0f - depth) + std::pow (std::abs (std::cos (theta * (float) flutes * 0.5f)), 0.6f) * depth) * radius;
         const juce::Point<float> pt { rho * std::sin (theta + rotation), -rho * std::cos (theta + rotation) };
         if (i == 0)
             p.startNewSubPath (pt);
@@ -309,8 +311,7 @@ void AnalogLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     }
 }
 
-void AnalogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                        bool shouldDrawButtonAsDown)
+void AnalogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
 {
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const float cx = w / 2.0f, cy = h / 2.0f + (shouldDrawButtonAsDown ? 1.0f : 0.0f);

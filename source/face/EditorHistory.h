@@ -26,8 +26,14 @@ public:
         programBefore.reset();
     }
 
-    bool undo() { return replay ([this] { return steps.undo(); }); }
-    bool redo() { return replay ([this] { return steps.redo(); }); }
+    bool undo()
+    {
+        return replay ([this] { return steps.undo(); });
+    }
+    bool redo()
+    {
+        return replay ([this] { return steps.redo(); });
+    }
     bool canUndo() const { return steps.canUndo(); }
     bool canRedo() const { return steps.canRedo(); }
 
@@ -69,7 +75,9 @@ private:
     struct StateStep : juce::UndoableAction
     {
         StateStep (EditorHistory& h, juce::MemoryBlock from, juce::MemoryBlock to)
-            : history (h), before (std::move (from)), after (std::move (to)) {}
+            : history (h), before (std::move (from)), after (std::move (to))
+        {
+        }
         bool perform() override { return restore (after); }
         bool undo() override { return restore (before); }
         bool restore (const juce::MemoryBlock& state)
@@ -77,8 +85,8 @@ private:
             if (history.saveState() == state)
                 return true;
             history.processor.setStateInformation (state.getData(), (int) state.getSize());
-            history.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true)
-                                                     .withParameterInfoChanged (false));
+            history.processor.updateHostDisplay (
+                juce::AudioProcessor::ChangeDetails().withProgramChanged (true).withParameterInfoChanged (false));
             return true;
         }
         EditorHistory& history;

@@ -46,7 +46,8 @@ namespace
 
         bool inBandColumn() const noexcept
         {
-            return part == Part::bandKnob || part == Part::bandSwitch || part == Part::bandLamp || part == Part::bandCaption;
+            return part == Part::bandKnob || part == Part::bandSwitch || part == Part::bandLamp
+                   || part == Part::bandCaption;
         }
     };
 
@@ -94,7 +95,8 @@ namespace
 
     void addKnob (FacePanel& face, const Placement& row, const juce::String& paramId, juce::Rectangle<int> bounds)
     {
-        auto& knob = *face.knobs.emplace_back (std::make_unique<Knob> (face.processor.apvts, paramId, row.caption, row.style));
+        auto& knob = *face.knobs.emplace_back (
+            std::make_unique<Knob> (face.processor.apvts, paramId, row.caption, row.style));
         face.addAndMakeVisible (knob);
         knob.setBounds (bounds);
     }
@@ -137,7 +139,8 @@ namespace
         if (row.part == Part::bandKnob)
             return addKnob (face, row, id::band (row.id.toRawUTF8(), band), bounds);
         if (row.part == Part::bandCaption)
-            return face.captions.push_back ({ row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
+            return face.captions.push_back (
+                { row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
 
         auto& child = childFor (face, row, band);
         face.addAndMakeVisible (child);
@@ -325,7 +328,7 @@ void FacePanel::paint (juce::Graphics& g)
     }
 
     g.drawImageTransformed (scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
-                                                                           (float) faceHeight / (float) h));
+                                                                            (float) faceHeight / (float) h));
 }
 
 void FacePanel::tick (float dt)

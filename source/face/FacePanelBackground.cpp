@@ -50,7 +50,10 @@ namespace
         return { (int) r.getWidth(), (int) r.getHeight(), 2.0f, spec };
     }
 
-    tex::PanelSpec metalSpec (unsigned int seed) { return { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed }; }
+    tex::PanelSpec metalSpec (unsigned int seed)
+    {
+        return { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed };
+    }
 
     // Textures land at the alpha of the colour set just before them, so each panel
     // takes part of its tone from the dark shadow fill beneath it.
@@ -122,32 +125,92 @@ namespace
     const Lettering letters[] {
         /*  0 */ {},
         /*  1 */ {},
-        /*  2 */ { "\xd0\xa7\xd0\x95\xd0\xa2\xd0\xab\xd0\xa0\xd0\x81\xd0\xa5\xd0\x9f\xd0\x9e\xd0\x9b\xd0\x9e\xd0\xa1\xd0\x9d"
-                   "\xd0\xab\xd0\x99 \xd0\x98\xd0\xa1\xd0\x9a\xd0\x90\xd0\x96\xd0\x90\xd0\xa2\xd0\x95\xd0\x9b\xd0\xac",
-                   { 196, 38, 222, 18 }, 15.0f, true, false, inkArgb, Just::left, 0.3f, true },
-        /*  3 */ { "4-BAND HARMONIC DISTORTION UNIT", { 196, 58, 222, 12 }, 9.5f, false, false, inkArgb, Just::left, 0.3f, true },
-        /*  4 */ { "\xd0\x97\xd0\x90\xd0\x92\xd0\x9e\xd0\x94 \xe2\x84\x96" "417  \xc2\xb7  \xd0\xa1\xd0\x94\xd0\x95\xd0\x9b\xd0\x90\xd0\x9d"
-                   "\xd0\x9e \xd0\x92 \xd0\xa1\xd0\xa1\xd0\xa1\xd0\xa0  \xc2\xb7  1978",
-                   { 196, 73, 222, 12 }, 9.0f, false, false, inkFaded, Just::left, 0.4f, true },
+        /*  2 */
+        { "\xd0\xa7\xd0\x95\xd0\xa2\xd0\xab\xd0\xa0\xd0\x81\xd0\xa5\xd0\x9f\xd0\x9e\xd0\x9b\xd0\x9e\xd0\xa1\xd0\x9d"
+          "\xd0\xab\xd0\x99 \xd0\x98\xd0\xa1\xd0\x9a\xd0\x90\xd0\x96\xd0\x90\xd0\xa2\xd0\x95\xd0\x9b\xd0\xac",
+          { 196, 38, 222, 18 },
+          15.0f,
+          true,
+          false,
+          inkArgb,
+          Just::left,
+          0.3f,
+          true },
+        /*  3 */
+        { "4-BAND HARMONIC DISTORTION UNIT",
+          { 196, 58, 222, 12 },
+          9.5f,
+          false,
+          false,
+          inkArgb,
+          Just::left,
+          0.3f,
+          true },
+        /*  4 */
+        { "\xd0\x97\xd0\x90\xd0\x92\xd0\x9e\xd0\x94 \xe2\x84\x96"
+          "417  \xc2\xb7  \xd0\xa1\xd0\x94\xd0\x95\xd0\x9b\xd0\x90\xd0\x9d"
+          "\xd0\x9e \xd0\x92 \xd0\xa1\xd0\xa1\xd0\xa1\xd0\xa0  \xc2\xb7  1978",
+          { 196, 73, 222, 12 },
+          9.0f,
+          false,
+          false,
+          inkFaded,
+          Just::left,
+          0.4f,
+          true },
         /*  5 */ { "MODEL ZR-4", { 52, 76, 130, 12 }, 8.5f, false, false, inkFaded, Just::left, 0.3f, true },
-        /*  6 */ { "\xd0\x9e\xd0\xa2\xd0\x9a", { stampCentre.x - 10.4f, stampCentre.y - 6.11f, 20.8f, 9.1f }, 8.06f, true, false,
-                   0xD94B2F73, Just::centre, 0.35f, false },
-        /*  7 */ { "7", { stampCentre.x - 6.5f, stampCentre.y + 2.86f, 13.0f, 5.2f }, 4.68f, true, false, 0xCC4B2F73,
-                   Just::centre, 0.3f, false },
+        /*  6 */
+        { "\xd0\x9e\xd0\xa2\xd0\x9a",
+          { stampCentre.x - 10.4f, stampCentre.y - 6.11f, 20.8f, 9.1f },
+          8.06f,
+          true,
+          false,
+          0xD94B2F73,
+          Just::centre,
+          0.35f,
+          false },
+        /*  7 */
+        { "7",
+          { stampCentre.x - 6.5f, stampCentre.y + 2.86f, 13.0f, 5.2f },
+          4.68f,
+          true,
+          false,
+          0xCC4B2F73,
+          Just::centre,
+          0.3f,
+          false },
         /*  8 */ { "PROGRAM", { 452, 20.8f, 446, 16.4f }, 14.16f, true, false, brightSilk, Just::left, 0.12f, true },
         /*  9 */ { "POWER", { 994, 80.2f, 100, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 10 */ { "No. 004172", { 900, 99, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
-        /* 11 */ { "BAND SPLIT  -  DRAG THE EDGES", { 36, 104.8f, 560, 16.4f }, 14.16f, true, false, brightSilk, Just::left,
-                   0.12f, true },
+        /* 11 */
+        { "BAND SPLIT  -  DRAG THE EDGES",
+          { 36, 104.8f, 560, 16.4f },
+          14.16f,
+          true,
+          false,
+          brightSilk,
+          Just::left,
+          0.12f,
+          true },
         /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, 0xFFD75D47, Just::centre, 0.12f, true },
         /* 13 */ { "BAND ", { 34, 410, 206, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 14 */ { "MASTER", { 858, 410, 232, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 15 */ { "DRY", { 866, 563.1f, 60, 15.8f }, 13.57f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 16 */ { "WET", { 1024, 563.1f, 60, 15.8f }, 13.57f, true, false, brightSilk, Just::centre, 0.12f, true },
-        /* 17 */ { "SHAPE", { legendPlate.getX(), legendPlate.getY() + 7.0f, 212, 18 }, 16.0f, true, false, inkArgb,
-                   Just::centre, 0.1f, true },
-        /* 18 */ { "", { legendPlate.getX() + 40.0f, 0, 18, 15 }, 13.5f, true, true, inkArgb, Just::centre, 0.1f, true },
-        /* 19 */ { "", { legendPlate.getX() + 66.0f, 0, 120, 15 }, 15.0f, true, false, inkArgb, Just::left, 0.1f, true },
+        /* 17 */
+        { "SHAPE",
+          { legendPlate.getX(), legendPlate.getY() + 7.0f, 212, 18 },
+          16.0f,
+          true,
+          false,
+          inkArgb,
+          Just::centre,
+          0.1f,
+          true },
+        /* 18 */
+        { "", { legendPlate.getX() + 40.0f, 0, 18, 15 }, 13.5f, true, true, inkArgb, Just::centre, 0.1f, true },
+        /* 19 */
+        { "", { legendPlate.getX() + 66.0f, 0, 120, 15 }, 15.0f, true, false, inkArgb, Just::left, 0.1f, true },
     };
 
     void print (juce::Graphics& g, int row) { print (g, letters[row]); }
@@ -197,8 +260,8 @@ namespace
             unsigned int seed;
         };
         static constexpr Screw frameScrews[] {
-            { { 7, 7 }, 0.14f, 28 },       { { 1113, 7 }, 14.518f, 3346 }, { { 7, 753 }, 5.362f, 774 },
-            { { 1113, 753 }, 19.74f, 4092 }, { { 560, 7 }, 7.329f, 1687 },  { { 560, 753 }, 12.551f, 2433 },
+            { { 7, 7 }, 0.14f, 28 },         { { 1113, 7 }, 14.518f, 3346 },   { { 7, 753 }, 5.362f, 774 },
+            { { 1113, 753 }, 19.74f, 4092 }, { { 560, 7 }, 7.329f, 1687 },     { { 560, 753 }, 12.551f, 2433 },
             { { 7, 380 }, 2.751f, 401 },     { { 1113, 380 }, 17.129f, 3719 },
         };
         for (const auto& s : frameScrews)
@@ -385,9 +448,9 @@ namespace
     // The background, drawn in this order.
     using Step = void (*) (const Canvas&);
     constexpr Step steps[] {
-        borderUnderlay,  backdrop,        mainPanelInFrame, lowerPlateUnderBands, mainPanelScrews,
-        namePlateWithName, inspectionStamp, faceLabels,      bandColumns,          masterColumn,
-        shapeLegend,     knobCaptions,    switchCaptions,   grime,
+        borderUnderlay,  backdrop,   mainPanelInFrame, lowerPlateUnderBands, mainPanelScrews, namePlateWithName,
+        inspectionStamp, faceLabels, bandColumns,      masterColumn,         shapeLegend,     knobCaptions,
+        switchCaptions,  grime,
     };
 } // namespace
 

@@ -56,8 +56,5 @@ inline float hash01 (uint32_t seed, uint32_t i, uint32_t j) noexcept
 }
 
 // The seed of an object's random details, derived from its name.
-inline uint32_t seedOf (const juce::String& text) noexcept
-{
-    return (uint32_t) text.hashCode() * 0x9E3779B1u + 17u;
-}
+inline uint32_t seedOf (const juce::String& text) noexcept { return (uint32_t) text.hashCode() * 0x9E3779B1u + 17u; }
 } // namespace zr::tex

@@ -35,4 +35,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Editor)
 };
 } // namespace zr
-

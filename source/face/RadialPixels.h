@@ -111,8 +111,9 @@ public:
         outline.addRectangle (area);
         g.reduceClipRegion (outline);
         g.setOpacity (1.0f); // an image is drawn at the opacity of the current fill
-        g.drawImageTransformed (images[k], juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
-                                               .scaled (1.0f / scale));
+        g.drawImageTransformed (
+            images[k],
+            juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY()).scaled (1.0f / scale));
     }
 
 private:

@@ -79,7 +79,7 @@ private:
         juce::RectangleList<float> rects;
         juce::AffineTransform transform;
         juce::FillType fill;
-        juce::Rectangle<float> bounds;                   // in user units, of everything it fills
+        juce::Rectangle<float> bounds;                  // in user units, of everything it fills
         std::vector<juce::Rectangle<float>> footprints; // in user units, one per merged shape
     };
 
@@ -171,7 +171,10 @@ private:
 
         bool isVectorDevice() const override { return false; }
         void setOrigin (juce::Point<int> o) override { addTransform (juce::AffineTransform::translation (o)); }
-        void addTransform (const juce::AffineTransform& t) override { state().transform = t.followedBy (state().transform); }
+        void addTransform (const juce::AffineTransform& t) override
+        {
+            state().transform = t.followedBy (state().transform);
+        }
         float getPhysicalPixelScaleFactor() const override
         {
             const auto& t = states.back().transform;
@@ -179,13 +182,24 @@ private:
         }
 
         // Clipping is left to the caller of a replay.
-        bool clipToRectangle (const juce::Rectangle<int>&) override { jassertfalse; return true; }
-        bool clipToRectangleList (const juce::RectangleList<int>&) override { jassertfalse; return true; }
+        bool clipToRectangle (const juce::Rectangle<int>&) override
+        {
+            jassertfalse;
+            return true;
+        }
+        bool clipToRectangleList (const juce::RectangleList<int>&) override
+        {
+            jassertfalse;
+            return true;
+        }
         void excludeClipRectangle (const juce::Rectangle<int>&) override { jassertfalse; }
         void clipToPath (const juce::Path&, const juce::AffineTransform&) override { jassertfalse; }
         void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override { jassertfalse; }
         bool clipRegionIntersects (const juce::Rectangle<int>&) override { return true; }
-        juce::Rectangle<int> getClipBounds() const override { return { -0x3fffffff / 2, -0x3fffffff / 2, 0x3fffffff, 0x3fffffff }; }
+        juce::Rectangle<int> getClipBounds() const override
+        {
+            return { -0x3fffffff / 2, -0x3fffffff / 2, 0x3fffffff, 0x3fffffff };
+        }
         bool isClipEmpty() const override { return false; }
 
         void saveState() override { states.push_back (states.back()); }
@@ -225,7 +239,8 @@ private:
         void drawLine (const juce::Line<float>&) override { jassertfalse; }
         void setFont (const juce::Font& f) override { state().font = f; }
         const juce::Font& getFont() override { return state().font; }
-        void drawGlyphs (juce::Span<const uint16_t>, juce::Span<const juce::Point<float>>, const juce::AffineTransform&) override
+        void drawGlyphs (juce::Span<const uint16_t>, juce::Span<const juce::Point<float>>,
+                         const juce::AffineTransform&) override
         {
             jassertfalse;
         }

@@ -6,8 +6,7 @@ namespace zr
 {
 juce::NormalisableRange<float> logRange (float min, float max)
 {
-    return { min, max,
-             [] (float lo, float hi, float normalised) { return lo * std::pow (hi / lo, normalised); },
+    return { min, max, [] (float lo, float hi, float normalised) { return lo * std::pow (hi / lo, normalised); },
              [] (float lo, float hi, float value) { return std::log (value / lo) / std::log (hi / lo); },
              [] (float lo, float hi, float value) { return value < lo ? lo : juce::jmin (value, hi); } };
 }
@@ -31,7 +30,8 @@ namespace
     juce::AudioParameterFloatAttributes percentAttrs()
     {
         return juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value)) + " %"; })
+            .withStringFromValueFunction (
+                [] (float value, int) { return juce::String (juce::roundToInt (value)) + " %"; })
             .withLabel ("%");
     }
 
@@ -44,8 +44,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     using TextFunction = std::function<juce::String (float, int)>;
 
-    auto makeFreqParam = [] (const juce::String& id, const juce::String& name, float min, float max,
-                             float defaultValue, TextFunction text) {
+    auto makeFreqParam = [] (const juce::String& id, const juce::String& name, float min, float max, float defaultValue,
+                             TextFunction text) {
         if (! text)
             text = [] (float hz, int) { return formatHz (hz); };
 
@@ -61,9 +61,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     };
 
     auto makePercentParam = [] (const juce::String& id, const juce::String& name) {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
-            percentAttrs());
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
+                                                            100.0f, percentAttrs());
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -83,13 +83,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + number, prefix, "|");
         group->addChild (makeDbParam (id::band ("drive", b), prefix + " Drive", -24.0f, 24.0f));
         group->addChild (makeDbParam (id::band ("level", b), prefix + " Level", -18.0f, 18.0f));
-        group->addChild (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { id::band ("shape", b), 1 }, prefix + " Shape", shapeNames, 0));
+        group->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::band ("shape", b), 1 },
+                                                                       prefix + " Shape", shapeNames, 0));
         group->addChild (makePercentParam (id::band ("bmix", b), prefix + " Mix"));
-        group->addChild (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID { id::band ("solo", b), 1 }, prefix + " Solo", false));
-        group->addChild (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID { id::band ("mute", b), 1 }, prefix + " Mute", false));
+        group->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("solo", b), 1 },
+                                                                     prefix + " Solo", false));
+        group->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("mute", b), 1 },
+                                                                     prefix + " Mute", false));
         layout.add (std::move (group));
     }
 

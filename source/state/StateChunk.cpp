@@ -12,7 +12,7 @@ namespace
     bool isNameChar (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-            || c == ':' || c == '.';
+               || c == ':' || c == '.';
     }
 
     // One pass over a NUL-terminated text, as isPlainShallowDocument describes. Every step

@@ -26,10 +26,14 @@ struct FrameworkNetwork
 
     FrameworkNetwork()
     {
-        const std::array<std::pair<LinkwitzRileyFilter<float>*, float>, 8> setup {
-            { { &split1, edges[0] }, { &split2, edges[1] }, { &split3, edges[2] }, { &allpass12, edges[1] },
-              { &allpass13, edges[2] }, { &allpass23, edges[2] }, { &lowCut, edges[3] }, { &highCut, edges[4] } }
-        };
+        const std::array<std::pair<LinkwitzRileyFilter<float>*, float>, 8> setup { { { &split1, edges[0] },
+                                                                                     { &split2, edges[1] },
+                                                                                     { &split3, edges[2] },
+                                                                                     { &allpass12, edges[1] },
+                                                                                     { &allpass13, edges[2] },
+                                                                                     { &allpass23, edges[2] },
+                                                                                     { &lowCut, edges[3] },
+                                                                                     { &highCut, edges[4] } } };
         for (auto [filter, cutoff] : setup)
         {
             filter->prepare ({ rate, 64, 2 });
@@ -51,7 +55,7 @@ struct FrameworkNetwork
         split3.processSample (channel, high2, b3, b4);
         const auto b1 = allpass13.processSample (channel, allpass12.processSample (channel, low1));
         const auto b2 = allpass23.processSample (channel, low2);
-        return { lowOn ? lowCut.processSample (channel, b1) : b1, b2, b3,
+        return { lowOn ? lowCut.processSample (channel, b1) : b1,   b2, b3,
                  highOn ? highCut.processSample (channel, b4) : b4, b1, b4 };
     }
 };
@@ -81,8 +85,8 @@ int countMismatches()
         // Lengths from 1 to beyond the network's depth, and cuts switched at random.
         const int length = chunk < 40 ? chunk % 12 + 1 : random.nextInt ({ 1, maxChunk + 1 });
         const bool lowOn = random.nextInt (3) != 0, highOn = random.nextInt (3) != 0;
-        network.setEdges ({ coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4],
-                            lowOn, highOn });
+        network.setEdges (
+            { coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], lowOn, highOn });
 
         for (int ch = 0; ch < Channels; ++ch)
             for (int i = 0; i < length; ++i)

@@ -21,8 +21,16 @@ double exactCurve (int model, double x)
     switch (model)
     {
         case 0: return (std::tanh (x + 0.35) - std::tanh (0.35)) / (1.0 - std::tanh (0.35) * std::tanh (0.35));
-        case 1: { const auto v = std::clamp (x, -1.0e6, 1.0e6); return v / std::sqrt (v * v + 1.0); }
-        case 2: { const auto v = std::clamp (x, -1.0e6, 1.0e6); return v / std::pow (std::pow (v, 6.0) + 1.0, (double) 0.16666667f); }
+        case 1:
+        {
+            const auto v = std::clamp (x, -1.0e6, 1.0e6);
+            return v / std::sqrt (v * v + 1.0);
+        }
+        case 2:
+        {
+            const auto v = std::clamp (x, -1.0e6, 1.0e6);
+            return v / std::pow (std::pow (v, 6.0) + 1.0, (double) 0.16666667f);
+        }
         case 3: return x >= 0.0 ? 0.85 * std::tanh (3.0 * x) : -0.55 * std::tanh (-3.0 * x / 0.65);
         default: return std::sin ((double) (1.4f * (float) x)); // the float argument the curve forms
     }
@@ -69,7 +77,8 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
         float worstAt = 0.0f;
         for (size_t i = 0; i < xs.size(); i += 4)
         {
-            const auto y = zr::FastShaper::process (static_cast<zr::ShapeModel> (model), zr::simd::load (xs.data() + i));
+            const auto y = zr::FastShaper::process (static_cast<zr::ShapeModel> (model),
+                                                    zr::simd::load (xs.data() + i));
             for (int lane = 0; lane < 4; ++lane)
             {
                 const auto x = xs[i + (size_t) lane];
@@ -89,15 +98,19 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
                 // Tiny inputs against their own scale, down to the smallest normal output.
                 // (Not Tube: x + 0.35 already rounds them away in float, in the library
                 // version as much as here.)
-                if (model != 0 && std::abs (exact) >= (double) std::numeric_limits<float>::min() && std::abs (x) < 1.0e-3f)
+                if (model != 0 && std::abs (exact) >= (double) std::numeric_limits<float>::min()
+                    && std::abs (x) < 1.0e-3f)
                     worstRelative = std::max (worstRelative, error / std::abs (exact));
-                worstLibrary = std::max (worstLibrary, std::abs (got - (double) zr::Shaper::process (static_cast<zr::ShapeModel> (model), x)));
+                worstLibrary =
+                    std::max (worstLibrary,
+                              std::abs (got - (double) zr::Shaper::process (static_cast<zr::ShapeModel> (model), x)));
                 // Where tanh has rounded to +-1 for good, the curves saturate exactly as the
                 // library's do: a unit off there would be the same error on every loud
                 // sample, an offset rather than noise.
                 if ((model == 0 || model == 3) && std::abs (x) >= 10.0f && std::isfinite (x))
                 {
-                    EXPECT_EQ (y[lane], zr::Shaper::process (static_cast<zr::ShapeModel> (model), x)) << names[model] << " at " << x;
+                    EXPECT_EQ (y[lane], zr::Shaper::process (static_cast<zr::ShapeModel> (model), x))
+                        << names[model] << " at " << x;
                 }
             }
         }

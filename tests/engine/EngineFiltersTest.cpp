@@ -12,7 +12,13 @@ namespace
 //==============================================================================
 // Filters: each lane its own cut-off and signal, compared bit for bit.
 
-enum class Kind { lowpass, highpass, allpass, split };
+enum class Kind
+{
+    lowpass,
+    highpass,
+    allpass,
+    split
+};
 
 TEST (EngineFilters, FourLaneFilterIsTheFrameworksFilterBitForBit)
 {

@@ -20,13 +20,13 @@ float shape (int model, float x) { return zr::Shaper::process (static_cast<zr::S
 
 TEST (EngineShaper, FollowsEachModelsCurve)
 {
-    const float inputs[] { -40.0f, -7.5f, -2.0f, -1.1f, -0.6f, -0.25f, -1.0e-3f, 0.0f,
-                           1.0e-3f, 0.2f, 0.5f, 0.9f, 1.3f, 3.0f, 12.0f, 250.0f };
+    const float inputs[] { -40.0f,  -7.5f, -2.0f, -1.1f, -0.6f, -0.25f, -1.0e-3f, 0.0f,
+                           1.0e-3f, 0.2f,  0.5f,  0.9f,  1.3f,  3.0f,   12.0f,    250.0f };
 
     for (int model = 0; model < 5; ++model)
         for (const auto x : inputs)
         {
-            const auto expected = curves[model] ((double) x);
+            const auto expected = curves[model]((double) x);
             EXPECT_NEAR (shape (model, x), expected, 2.0e-6 * std::max (1.0, std::abs (expected)))
                 << names[model] << " at " << x;
         }
@@ -34,12 +34,13 @@ TEST (EngineShaper, FollowsEachModelsCurve)
 
 TEST (EngineShaper, SilenceStaysSilentAndSlopesAtZero)
 {
-    struct Case { int model; double slopeAbove, slopeBelow; };
+    struct Case
+    {
+        int model;
+        double slopeAbove, slopeBelow;
+    };
     const Case cases[] {
-        { 0, 1.0, 1.0 },
-        { 1, 1.0, 1.0 },
-        { 2, 1.0, 1.0 },
-        { 3, 2.55, 3.0 * 0.55 / 0.65 }, // about 2.54 from below
+        { 0, 1.0, 1.0 }, { 1, 1.0, 1.0 }, { 2, 1.0, 1.0 }, { 3, 2.55, 3.0 * 0.55 / 0.65 }, // about 2.54 from below
         { 4, 1.4, 1.4 },
     };
 
@@ -58,10 +59,16 @@ TEST (EngineShaper, LimitsAndLandmarks)
     const auto tubeHigh = (1.0 - tubeBias()) * tubeNorm();
     const auto tubeLow = (-1.0 - tubeBias()) * tubeNorm();
 
-    struct Case { int model; float x; double expected; double tolerance; };
+    struct Case
+    {
+        int model;
+        float x;
+        double expected;
+        double tolerance;
+    };
     const Case cases[] {
-        { 0, 30.0f, tubeHigh, 1.0e-5 },          // about 0.748
-        { 0, -30.0f, tubeLow, 1.0e-5 },          // about -1.507
+        { 0, 30.0f, tubeHigh, 1.0e-5 }, // about 0.748
+        { 0, -30.0f, tubeLow, 1.0e-5 }, // about -1.507
         { 1, 1.0f, 1.0 / std::sqrt (2.0), 1.0e-6 },
         { 1, 1.0e4f, 1.0, 1.0e-6 },
         { 1, -1.0e4f, -1.0, 1.0e-6 },

@@ -8,7 +8,7 @@ namespace zr
 {
 namespace
 {
-using pixeltest::samePixels;
+    using pixeltest::samePixels;
 
     // The number of pixels that are not fully opaque; the first of them goes to `where`.
     int countNotOpaque (const juce::Image& image, juce::String* where = nullptr)
@@ -20,7 +20,8 @@ using pixeltest::samePixels;
                 if (const auto a = d.getPixelColour (x, y).getAlpha(); a != 255)
                 {
                     if (n++ == 0 && where != nullptr)
-                        *where = "first at (" + juce::String (x) + ", " + juce::String (y) + "), alpha " + juce::String (a);
+                        *where = "first at (" + juce::String (x) + ", " + juce::String (y) + "), alpha "
+                                 + juce::String (a);
                 }
         return n;
     }

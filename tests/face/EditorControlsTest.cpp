@@ -167,7 +167,8 @@ namespace
     {
         using K = juce::KeyPress;
         const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
-        const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+        const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::commandModifier
+                                                   | juce::ModifierKeys::shiftModifier);
         auto raw = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
         auto& drive = face().knobs[7]->slider; // band 1 drive
 

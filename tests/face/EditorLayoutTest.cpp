@@ -206,7 +206,8 @@ namespace
             int width, height;
             float scale;
         };
-        for (const auto& s : { ScaleCase { 784, 532, 0.7f }, ScaleCase { 1680, 1140, 1.5f }, ScaleCase { 1120, 760, 1.0f } })
+        for (const auto& s :
+             { ScaleCase { 784, 532, 0.7f }, ScaleCase { 1680, 1140, 1.5f }, ScaleCase { 1120, 760, 1.0f } })
         {
             editor->setSize (s.width, s.height);
             const auto t = face().getTransform();

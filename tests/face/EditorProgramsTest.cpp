@@ -34,7 +34,8 @@ namespace
         for (int i = 0; i < numFactoryPresets; ++i)
         {
             const juce::String number = i < 10 ? "0" + juce::String (i) : juce::String (i);
-            EXPECT_EQ (box.getItemText (i), number + "  " + juce::String (factoryPresets[(size_t) i].name).toUpperCase());
+            EXPECT_EQ (box.getItemText (i),
+                       number + "  " + juce::String (factoryPresets[(size_t) i].name).toUpperCase());
             EXPECT_EQ (box.getItemId (i), i + 1);
         }
         EXPECT_TRUE (box.getItemText (0).startsWith ("00  "));

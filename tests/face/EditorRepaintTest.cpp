@@ -120,8 +120,8 @@ namespace
     TEST (EditorRepaint, ManyTicksOfChangesStayEqualToAFullRepaint)
     {
         const char* const parameters[] { "lowCut", "xover1", "xover2", "xover3", "highCut", "input",
-                                         "drive1", "drive2", "drive3", "drive4", "bmix1", "bmix3",
-                                         "shape2", "shape4", "solo3", "mute1", "mute4" };
+                                         "drive1", "drive2", "drive3", "drive4", "bmix1",   "bmix3",
+                                         "shape2", "shape4", "solo3",  "mute1",  "mute4" };
         for (const float scale : { 1.0f, 1.5f, 0.7f })
         {
             ZR4Processor processor;
@@ -138,7 +138,8 @@ namespace
                     // off the display, and the levels the needles follow.
                     for (int k = random.nextInt (3); --k >= 0;)
                     {
-                        auto* p = processor.apvts.getParameter (parameters[random.nextInt ((int) std::size (parameters))]);
+                        auto* p = processor.apvts.getParameter (
+                            parameters[random.nextInt ((int) std::size (parameters))]);
                         p->setValueNotifyingHost (random.nextFloat());
                     }
                     face.bandDisplay.hoverEdge = random.nextInt (6) - 1;
@@ -161,11 +162,15 @@ namespace
         {
             const char* what;
             std::function<void (ZR4Processor&, FacePanel&)> change;
-            std::function<juce::Component& (FacePanel&)> widget;
+            std::function<juce::Component&(FacePanel&)> widget;
             bool rightHalf; // the half painted early: away from something the change moves or lights
         };
         const Case cases[] {
-            { "edges moved", [] (auto& p, auto&) { setParam (p, "xover1", 120.0f); setParam (p, "xover3", 9000.0f); },
+            { "edges moved",
+              [] (auto& p, auto&) {
+                  setParam (p, "xover1", 120.0f);
+                  setParam (p, "xover3", 9000.0f);
+              },
               [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
             { "edge lit", [] (auto&, auto& f) { f.bandDisplay.hoverEdge = 4; },
               [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
@@ -185,7 +190,8 @@ namespace
             window.host.repaintAfter ([&] {
                 c.change (processor, face);
                 const auto whole = widget.getLocalBounds();
-                const auto half = c.rightHalf ? whole.withTrimmedLeft (whole.getWidth() / 2) : whole.withWidth (whole.getWidth() / 2);
+                const auto half = c.rightHalf ? whole.withTrimmedLeft (whole.getWidth() / 2)
+                                              : whole.withWidth (whole.getWidth() / 2);
                 window.editor.repaint (window.editor.getLocalArea (&widget, half));
             });
             window.tick();

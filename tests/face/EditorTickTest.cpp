@@ -146,7 +146,8 @@ namespace
                 }
                 setParam (processor, id, 0.0f);
                 face().tick (0.033f);
-                EXPECT_FALSE (lit (*(juce::String (stem) == "solo" ? face().soloLamps : face().muteLamps)[(size_t) b - 1]));
+                EXPECT_FALSE (
+                    lit (*(juce::String (stem) == "solo" ? face().soloLamps : face().muteLamps)[(size_t) b - 1]));
             }
         }
     }

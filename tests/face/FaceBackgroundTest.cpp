@@ -35,13 +35,15 @@ namespace
         // The reading of an area against a set of candidate texts, in the font the face prints
         // with (squeezed where a substitute typeface would not fit).
         static juce::String reading (const juce::StringArray& candidates, juce::Rectangle<float> area, float size,
-                                     bool mono, juce::Justification just, double (*value) (juce::Colour), bool bold = true)
+                                     bool mono, juce::Justification just, double (*value) (juce::Colour),
+                                     bool bold = true)
         {
             juce::String best;
             double bestScore = -1.0e9;
             for (const auto& c : candidates)
             {
-                const auto font = ui::fittedToWidth (mono ? ui::mono (size, bold) : ui::font (size, bold), c, area.getWidth());
+                const auto font = ui::fittedToWidth (mono ? ui::mono (size, bold) : ui::font (size, bold), c,
+                                                     area.getWidth());
                 if (const auto s = textScore (image, 2.0f, c, area, font, just, value); s > bestScore)
                 {
                     bestScore = s;
@@ -59,10 +61,10 @@ namespace
     TEST_F (FaceBackground, EveryKnobCaptionIsPrintedInItsOwnStrip)
     {
         // Captions in creation order, written out here rather than read from the face.
-        const char* expected[] = { "LOW CUT", "X-OVER 1", "X-OVER 2", "X-OVER 3", "HIGH CUT", "INPUT", "OUTPUT",
-                                   "DRIVE", "SHAPE", "LEVEL", "WET / DRY", "DRIVE", "SHAPE", "LEVEL", "WET / DRY",
-                                   "DRIVE", "SHAPE", "LEVEL", "WET / DRY", "DRIVE", "SHAPE", "LEVEL", "WET / DRY",
-                                   "MASTER WET / DRY" };
+        const char* expected[] = { "LOW CUT",   "X-OVER 1", "X-OVER 2",  "X-OVER 3", "HIGH CUT",  "INPUT",
+                                   "OUTPUT",    "DRIVE",    "SHAPE",     "LEVEL",    "WET / DRY", "DRIVE",
+                                   "SHAPE",     "LEVEL",    "WET / DRY", "DRIVE",    "SHAPE",     "LEVEL",
+                                   "WET / DRY", "DRIVE",    "SHAPE",     "LEVEL",    "WET / DRY", "MASTER WET / DRY" };
         juce::StringArray candidates;
         for (auto* c : expected)
             candidates.addIfNotAlreadyThere (c);
@@ -103,7 +105,13 @@ namespace
             { { "DRY", "WET" }, { 866, 563.1f, 60, 15.8f }, 13.57f, false, centre, light },
             { { "WET", "DRY" }, { 1024, 563.1f, 60, 15.8f }, 13.57f, false, centre, light },
             { { "SHAPE", "TUBE" }, { 868, 621, 212, 18 }, 16.0f, false, centre, dark },
-            { { "4-BAND HARMONIC DISTORTION UNIT", "MODEL ZR-4" }, { 196, 58, 222, 12 }, 9.5f, false, left, dark, false },
+            { { "4-BAND HARMONIC DISTORTION UNIT", "MODEL ZR-4" },
+              { 196, 58, 222, 12 },
+              9.5f,
+              false,
+              left,
+              dark,
+              false },
             { { "No. 004172", "MODEL ZR-4" }, serialArea, 11.0f, true, juce::Justification::centredRight, light },
         };
 
@@ -120,9 +128,14 @@ namespace
         for (int k = 0; k < 4; ++k)
             for (const int g : { 0, 100 })
             {
-                const juce::StringArray words = g == 0 ? juce::StringArray { "SOLO", "MUTE" } : juce::StringArray { "MUTE", "SOLO" };
-                rows.push_back ({ words, { 206.0f * (float) k + 40.0f + (float) g + 54.0f, 701.8f, 44, 16.4f }, 14.16f,
-                                  false, left, light });
+                const juce::StringArray words = g == 0 ? juce::StringArray { "SOLO", "MUTE" }
+                                                       : juce::StringArray { "MUTE", "SOLO" };
+                rows.push_back ({ words,
+                                  { 206.0f * (float) k + 40.0f + (float) g + 54.0f, 701.8f, 44, 16.4f },
+                                  14.16f,
+                                  false,
+                                  left,
+                                  light });
             }
 
         for (const auto& r : rows)
@@ -138,8 +151,10 @@ namespace
         {
             const float y = 642.0f + 15.5f * (float) i;
             EXPECT_EQ (reading (models, { 934, y, 120, 15 }, 15.0f, false, juce::Justification::centredLeft, dark),
-                       models[i]) << "legend row " << i;
-            EXPECT_EQ (reading (numbers, { 908, y, 18, 15 }, 13.5f, true, juce::Justification::centred, dark), numbers[i])
+                       models[i])
+                << "legend row " << i;
+            EXPECT_EQ (reading (numbers, { 908, y, 18, 15 }, 13.5f, true, juce::Justification::centred, dark),
+                       numbers[i])
                 << "legend row " << i;
         }
         // And the selectors' own parameter agrees with the legend.

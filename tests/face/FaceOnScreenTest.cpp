@@ -33,7 +33,8 @@ namespace
         // and the window system reports the move.
         void moveTo (juce::Point<float> facePoint)
         {
-            juce::Desktop::setMousePosition (editor->localPointToGlobal (editor->getLocalPoint (&face(), facePoint)).toInt());
+            juce::Desktop::setMousePosition (
+                editor->localPointToGlobal (editor->getLocalPoint (&face(), facePoint)).toInt());
             if (auto* peer = editor->getPeer())
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                         editor->getLocalPoint (&face(), facePoint), juce::ModifierKeys(),
@@ -63,11 +64,13 @@ namespace
     {
         auto& knob = *face().knobs[7]; // band 1 drive
         editortest::setParam (processor, "drive1", 7.5f);
-        const auto strip = juce::Rectangle<float> (knob.getX() + 22.0f, knob.getBottom() - 22.0f, knob.getWidth() - 44.0f, 18.0f);
+        const auto strip = juce::Rectangle<float> (knob.getX() + 22.0f, knob.getBottom() - 22.0f,
+                                                   knob.getWidth() - 44.0f, 18.0f);
         const juce::StringArray candidates { "+7.5 dB", "+0.0 dB", "+12.0 dB", "DRIVE" };
         auto amber = [] (juce::Colour c) { return (double) c.getRed() + c.getGreen() - 2.0 * c.getBlue(); };
         auto readoutScore = [&] (const juce::Image& image) {
-            return textScore (image, 2.0f, "+7.5 dB", strip, ui::mono (12.5f, true), juce::Justification::centred, amber);
+            return textScore (image, 2.0f, "+7.5 dB", strip, ui::mono (12.5f, true), juce::Justification::centred,
+                              amber);
         };
 
         moveTo ({ 700.0f, 40.0f }); // the bare face first
@@ -77,7 +80,8 @@ namespace
         moveTo (knob.getBounds().toFloat().getCentre().translated (0.0f, -20.0f)); // over the dial
         const auto hovered = renderFace();
         EXPECT_GT (readoutScore (hovered), printed);
-        EXPECT_EQ (bestReading (hovered, 2.0f, candidates, strip, ui::mono (12.5f, true), juce::Justification::centred, amber),
+        EXPECT_EQ (bestReading (hovered, 2.0f, candidates, strip, ui::mono (12.5f, true), juce::Justification::centred,
+                                amber),
                    "+7.5 dB");
 
         moveTo ({ 700.0f, 40.0f });
@@ -104,12 +108,18 @@ namespace
             const char* tip;
         };
         const Spot spots[] {
-            { { 543, 73 }, "Previous program" },       { { 881, 73 }, "Next program" },
-            { { 700, 73 }, "Factory program" },        { { 748, 190 }, "Input level" },
-            { { 984, 190 }, "Output level" },          { { 864, 310 }, "Clip: output reached 0 dBFS" },
-            { { 1044, 52 }, "Power" },                 { { 484, 71 }, "Program number" },
-            { { 52, 710 }, "Band 1 soloed" },          { { 152 + 618, 710 }, "Band 4 muted" },
-            { { 77, 700 }, "Band 1 Solo" },            { { 1000, 500 }, "Mix  (double-click to reset)" },
+            { { 543, 73 }, "Previous program" },
+            { { 881, 73 }, "Next program" },
+            { { 700, 73 }, "Factory program" },
+            { { 748, 190 }, "Input level" },
+            { { 984, 190 }, "Output level" },
+            { { 864, 310 }, "Clip: output reached 0 dBFS" },
+            { { 1044, 52 }, "Power" },
+            { { 484, 71 }, "Program number" },
+            { { 52, 710 }, "Band 1 soloed" },
+            { { 152 + 618, 710 }, "Band 4 muted" },
+            { { 77, 700 }, "Band 1 Solo" },
+            { { 1000, 500 }, "Mix  (double-click to reset)" },
             { { 300, 740 }, "" },
         };
         for (const auto& s : spots)

@@ -27,7 +27,14 @@ using pixeltest::samePixels;
 
 TEST (KnobHelpers, FlutedCircleOutline)
 {
-    struct Case { float radius; int flutes; float depth; float rotation; juce::Point<float> first; };
+    struct Case
+    {
+        float radius;
+        int flutes;
+        float depth;
+        float rotation;
+        juce::Point<float> first;
+    };
     const Case cases[] { { 10.0f, 12, 0.09f, 0.0f, { 0.0f, -10.0f } },
                          { 10.0f, 12, 0.09f, pi / 2.0f, { 10.0f, 0.0f } },
                          { 5.0f, 18, 0.07f, pi, { 0.0f, 5.0f } } };
@@ -157,7 +164,8 @@ TEST (KnobHelpers, BarLeverTurnsWithAngle)
     const float r = 40.0f;
     for (float a : { 0.0f, 1.0f, 2.5f, 4.0f, 5.5f })
     {
-        const auto img = render (120, 120, [&] (juce::Graphics& g) { zr::AnalogLookAndFeel::drawBar (g, c, r, a, 17u); });
+        const auto img = render (120, 120,
+                                 [&] (juce::Graphics& g) { zr::AnalogLookAndFeel::drawBar (g, c, r, a, 17u); });
         EXPECT_TRUE (isSilkish (at (img, polar (c, 0.7f * r, a)))) << a;
         // The lever's body carries no index beyond the hub on the other side.
         const auto tail = at (img, polar (c, 0.7f * r, a + pi));

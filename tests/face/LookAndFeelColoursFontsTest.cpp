@@ -5,7 +5,12 @@
 TEST (LookAndFeelColours, TableSetAtConstruction)
 {
     const zr::AnalogLookAndFeel lnf;
-    struct Case { int id; juce::uint32 argb; const char* what; };
+    struct Case
+    {
+        int id;
+        juce::uint32 argb;
+        const char* what;
+    };
     const Case cases[] {
         { juce::PopupMenu::backgroundColourId, 0xFF2B302B, "menu background" },
         { juce::PopupMenu::textColourId, 0xFFF1EBD8, "menu text" },

@@ -34,8 +34,8 @@ TEST (Palette, TextTooWideIsSqueezedSidewaysOnlyThen)
     // A substitute typeface (here one that does not exist, so the platform picks one) and the
     // designed one: text that fits keeps its font; text that does not is narrowed to the width,
     // keeping its height.
-    for (const auto& font : { juce::Font (juce::FontOptions ("No Such Family", 15.0f, juce::Font::bold)),
-                              zr::ui::font (15.34f, true) })
+    for (const auto& font :
+         { juce::Font (juce::FontOptions ("No Such Family", 15.0f, juce::Font::bold)), zr::ui::font (15.34f, true) })
     {
         const juce::String text ("HIGH CUT");
         const auto natural = juce::GlyphArrangement::getStringWidth (font, text);

@@ -42,8 +42,13 @@ TEST (PushButton, ArrowDirectionFromText)
     const float s = 0.16f * h;
     const int leftCol = (int) (w / 2.0f - 0.5f * s), rightCol = (int) (w / 2.0f + 0.5f * s);
     const auto right = buttonImage (lnf, ">", w, h, false, false, true);
-    struct Case { const char* text; bool left; };
-    const Case cases[] { { "<", true }, { ">", false }, { "next", false }, { "", false }, { "<<", false }, { " <", false } };
+    struct Case
+    {
+        const char* text;
+        bool left;
+    };
+    const Case cases[] { { "<", true }, { ">", false },  { "next", false },
+                         { "", false }, { "<<", false }, { " <", false } };
     for (const auto& k : cases)
     {
         const auto img = buttonImage (lnf, k.text, w, h, false, false, true);
@@ -62,7 +67,8 @@ TEST (PushButton, ArrowDirectionFromText)
         EXPECT_TRUE (near (img.getPixelAt (w / 2, h / 2), zr::ui::silk.withAlpha ((juce::uint8) 0xD9), 3)) << k.text;
     }
     // Highlighting leaves the arrow alone; pressing lowers it by one unit.
-    EXPECT_TRUE (samePixels (buttonImage (lnf, "<", w, h, true, false, true), buttonImage (lnf, "<", w, h, false, false, true)));
+    EXPECT_TRUE (
+        samePixels (buttonImage (lnf, "<", w, h, true, false, true), buttonImage (lnf, "<", w, h, false, false, true)));
     const auto up = buttonImage (lnf, "<", w, h, false, false, true);
     const auto down = buttonImage (lnf, "<", w, h, false, true, true);
     for (int y = 0; y + 1 < h; ++y)
@@ -78,9 +84,11 @@ TEST (PushButton, CapSinksAndDarkensWhenPressed)
     auto draw = [&] (bool over, bool down) {
         juce::TextButton b ("<");
         b.setSize (w, h);
-        return render (w + 6, h + 6, [&] (juce::Graphics& g) { lnf.drawButtonBackground (g, b, juce::Colours::red, over, down); });
+        return render (w + 6, h + 6,
+                       [&] (juce::Graphics& g) { lnf.drawButtonBackground (g, b, juce::Colours::red, over, down); });
     };
-    const auto up = draw (false, false), down = draw (false, true), hover = draw (true, false), both = draw (true, true);
+    const auto up = draw (false, false), down = draw (false, true), hover = draw (true, false),
+               both = draw (true, true);
     auto bright = [] (const juce::Image& img, int x, int y) { return img.getPixelAt (x, y).getBrightness(); };
 
     // Column 17 lies inside the raised cap and outside the pressed one.

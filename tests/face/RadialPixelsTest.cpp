@@ -10,8 +10,9 @@ namespace
 // or from the image made for it.
 // The device's origin lies `offset` device pixels from the widget's, as in a window where the
 // widget sits away from the corner.
-juce::Image filled (const juce::ColourGradient& gradient, juce::Rectangle<float> area, float scale, juce::Point<float> offset,
-                    bool fromImage, size_t which, const std::vector<juce::ColourGradient>& all)
+juce::Image filled (const juce::ColourGradient& gradient, juce::Rectangle<float> area, float scale,
+                    juce::Point<float> offset, bool fromImage, size_t which,
+                    const std::vector<juce::ColourGradient>& all)
 {
     juce::Image image (juce::Image::ARGB, (int) std::ceil (area.getRight() * scale + offset.x) + 2,
                        (int) std::ceil (area.getBottom() * scale + offset.y) + 2, true);
@@ -52,8 +53,11 @@ TEST (RadialPixels, ImagesDrawWhatTheRenderersRadialFillDraws)
         { { 20.0f, 10.0f, 550.0f, 136.0f }, { 295.0f, 78.0f }, { 20.0f, 10.0f }, 1.0f },
         { { 20.0f, 10.0f, 550.0f, 136.0f }, { 295.0f, 78.0f }, { 20.0f, 10.0f }, 1.5f },
         { { 20.0f, 10.0f, 550.0f, 136.0f }, { 295.0f, 78.0f }, { 20.0f, 10.0f }, 2.0f },
-        { { 3.0f, 4.0f, 61.0f, 17.0f }, { 30.0f, 9.5f }, { 3.0f, 4.0f }, 1.0f },  // a short radius: fewer entries
-        { { 0.0f, 0.0f, 90.0f, 40.0f }, { 10.0f, 35.0f }, { 60.0f, 0.0f }, 1.0f }, // off centre; part beyond the outer point
+        { { 3.0f, 4.0f, 61.0f, 17.0f }, { 30.0f, 9.5f }, { 3.0f, 4.0f }, 1.0f }, // a short radius: fewer entries
+        { { 0.0f, 0.0f, 90.0f, 40.0f },
+          { 10.0f, 35.0f },
+          { 60.0f, 0.0f },
+          1.0f }, // off centre; part beyond the outer point
         // An area whose sides fall between device pixels: they are covered in part, within a
         // level of the fill's own edge.
         { { 18.0f, 15.0f, 180.0f, 118.0f }, { 108.0f, 50.4f }, { 18.0f, 133.0f }, 1.5f, {}, 1 },
@@ -68,17 +72,22 @@ TEST (RadialPixels, ImagesDrawWhatTheRenderersRadialFillDraws)
     {
         const std::vector<juce::ColourGradient> gradients {
             { juce::Colour (0xFF0F2A18), c.centre, juce::Colour (0xFF020704), c.outer, true },
-            { juce::Colours::transparentBlack, c.centre, juce::Colours::black.withAlpha ((juce::uint8) 0x8C), c.outer, true },
+            { juce::Colours::transparentBlack, c.centre, juce::Colours::black.withAlpha ((juce::uint8) 0x8C), c.outer,
+              true },
             { juce::Colour (0xFFEADCAD), c.centre, juce::Colour (0x40BFA76D), c.outer, true },
         };
         for (size_t k = 0; k < gradients.size(); ++k)
         {
             const auto expected = filled (gradients[k], c.area, c.scale, c.offset, false, k, gradients);
             const auto drawn = filled (gradients[k], c.area, c.scale, c.offset, true, k, gradients);
-            const auto inside = c.offset.isOrigin() ? drawn.getBounds()
-                                                 : (c.area * c.scale + c.offset).reduced (2.0f).getSmallestIntegerContainer();
-            EXPECT_EQ (pixeltest::differingPixels (drawn.getClippedImage (inside), expected.getClippedImage (inside), c.tolerance), 0)
-                << "gradient " << k << " over " << c.area.toString() << " at scale " << c.scale << " from " << c.offset.toString();
+            const auto inside = c.offset.isOrigin()
+                                    ? drawn.getBounds()
+                                    : (c.area * c.scale + c.offset).reduced (2.0f).getSmallestIntegerContainer();
+            EXPECT_EQ (pixeltest::differingPixels (drawn.getClippedImage (inside), expected.getClippedImage (inside),
+                                                   c.tolerance),
+                       0)
+                << "gradient " << k << " over " << c.area.toString() << " at scale " << c.scale << " from "
+                << c.offset.toString();
         }
     }
 }

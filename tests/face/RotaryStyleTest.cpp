@@ -71,7 +71,10 @@ juce::Image knobImage (zr::AnalogLookAndFeel& lnf, juce::Slider& s, int w, int h
     return ::testing::AssertionSuccess();
 }
 
-bool isAmber (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() > 200 && c.getBlue() < 120 && c.getGreen() > 120; }
+bool isAmber (juce::Colour c)
+{
+    return c.getAlpha() > 200 && c.getRed() > 200 && c.getBlue() < 120 && c.getGreen() > 120;
+}
 } // namespace
 
 TEST (RotaryStyle, UnknownWordsFallBackToBar)
@@ -81,9 +84,15 @@ TEST (RotaryStyle, UnknownWordsFallBackToBar)
     const auto reference = knobImage (lnf, bar.slider, 120, 120, 0.3f);
     ASSERT_GT (inkBounds (reference).getWidth(), 0);
 
-    struct Case { std::optional<juce::String> style; const char* what; };
-    const Case fallbacks[] { { std::nullopt, "no property" }, { juce::String ("knob"), "the word knob" },
-                             { juce::String ("Big"), "capitalised Big" }, { juce::String(), "empty" },
+    struct Case
+    {
+        std::optional<juce::String> style;
+        const char* what;
+    };
+    const Case fallbacks[] { { std::nullopt, "no property" },
+                             { juce::String ("knob"), "the word knob" },
+                             { juce::String ("Big"), "capitalised Big" },
+                             { juce::String(), "empty" },
                              { juce::String ("bars"), "bars" } };
     for (const auto& c : fallbacks)
     {
@@ -114,7 +123,8 @@ TEST (RotaryStyle, RadiusFromShorterSideAndCentred)
         EXPECT_LE (differingPixels (wide.getClippedImage ({ 50, 0, 100, 100 }).createCopy(), square), 6) << style;
         EXPECT_LE (differingPixels (tall.getClippedImage ({ 0, 50, 100, 100 }).createCopy(), square), 6) << style;
         EXPECT_EQ (countPixels (wide, { 0, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0) << style;
-        EXPECT_EQ (countPixels (wide, { 150, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0) << style;
+        EXPECT_EQ (countPixels (wide, { 150, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0)
+            << style;
     }
 }
 
@@ -123,9 +133,16 @@ TEST (RotaryStyle, PointerFollowsValueAngle)
     // Each style's pointer line is light on a dark body: sample the pointer's middle
     // and the point opposite it.
     zr::AnalogLookAndFeel lnf;
-    struct Case { const char* style; float pointerRadius; float bodyRadius; };
-    const Case cases[] { { "bar", 0.66f * 0.7f, 0.66f * 0.4f }, { "selector", 0.66f * 0.7f, 0.66f * 0.4f },
-                         { "small", 0.56f * 0.6f, 0.56f * 0.5f }, { "big", 0.7f * 0.35f, 0.7f * 0.3f } };
+    struct Case
+    {
+        const char* style;
+        float pointerRadius;
+        float bodyRadius;
+    };
+    const Case cases[] { { "bar", 0.66f * 0.7f, 0.66f * 0.4f },
+                         { "selector", 0.66f * 0.7f, 0.66f * 0.4f },
+                         { "small", 0.56f * 0.6f, 0.56f * 0.5f },
+                         { "big", 0.7f * 0.35f, 0.7f * 0.3f } };
     const int size = 160;
     const juce::Point<float> c { 80.0f, 80.0f };
     for (const auto& k : cases)
@@ -166,7 +183,8 @@ TEST (RotaryStyle, BigKnobRedIndexAndNumberedScale)
     const auto numeralColour = zr::ui::silk.withAlpha ((juce::uint8) 0xE6);
     const auto font = zr::ui::font (10.5f, true);
     auto box = [&] (int i) {
-        return juce::Rectangle<float> (18.0f, 12.0f).withCentre (polar (c, 1.34f * r, barStart + (float) i / 20.0f * (barEnd - barStart)));
+        return juce::Rectangle<float> (18.0f, 12.0f)
+            .withCentre (polar (c, 1.34f * r, barStart + (float) i / 20.0f * (barEnd - barStart)));
     };
     EXPECT_TRUE (showsText (img, "0", font, box (0), numeralColour, 40));
     EXPECT_TRUE (showsText (img, "5", font, box (10), numeralColour, 40));
@@ -176,7 +194,9 @@ TEST (RotaryStyle, BigKnobRedIndexAndNumberedScale)
     EXPECT_EQ (countPixels (img, box (19).getSmallestIntegerContainer().reduced (3), isSilkish), 0);
 
     // Major marks reach the outer radius, minor marks stop short of it.
-    auto outerTick = [&] (int i) { return at (img, polar (c, 1.17f * r, barStart + (float) i / 20.0f * (barEnd - barStart))); };
+    auto outerTick = [&] (int i) {
+        return at (img, polar (c, 1.17f * r, barStart + (float) i / 20.0f * (barEnd - barStart)));
+    };
     for (int i = 0; i <= 20; ++i)
         EXPECT_EQ (isSilkish (outerTick (i)), i % 2 == 0) << "mark " << i;
 }
@@ -190,8 +210,15 @@ TEST (RotaryStyle, SelectorDetentsNumberedAndLit)
     const auto font = zr::ui::font (12.0f, true);
     const auto dim = zr::ui::silk.withAlpha ((juce::uint8) 0xD9);
 
-    struct Case { double max, value; int detents; int lit; };
-    const Case cases[] { { 4.0, 2.0, 5, 2 }, { 4.0, 0.0, 5, 0 }, { 4.0, 4.0, 5, 4 }, { 0.0, 0.0, 1, 0 }, { 1.0, 1.0, 2, 1 } };
+    struct Case
+    {
+        double max, value;
+        int detents;
+        int lit;
+    };
+    const Case cases[] {
+        { 4.0, 2.0, 5, 2 }, { 4.0, 0.0, 5, 0 }, { 4.0, 4.0, 5, 4 }, { 0.0, 0.0, 1, 0 }, { 1.0, 1.0, 2, 1 }
+    };
     for (const auto& k : cases)
     {
         TestSlider s ("selector", "shape1", k.max, k.value);
@@ -203,7 +230,8 @@ TEST (RotaryStyle, SelectorDetentsNumberedAndLit)
         auto angle = [&] (float t) { return selStart + t * (selEnd - selStart); };
         for (int i = 0; i < k.detents; ++i)
         {
-            const auto box = juce::Rectangle<float> (16.0f, 14.0f).withCentre (polar (c, 1.38f * r, angle ((float) i / (float) N)));
+            const auto box =
+                juce::Rectangle<float> (16.0f, 14.0f).withCentre (polar (c, 1.38f * r, angle ((float) i / (float) N)));
             const bool lit = i == k.lit;
             EXPECT_TRUE (showsText (img, juce::String (i + 1), font, box, lit ? zr::ui::amber : dim, 30))
                 << "max " << k.max << " position " << i;
@@ -213,8 +241,11 @@ TEST (RotaryStyle, SelectorDetentsNumberedAndLit)
             EXPECT_TRUE (isSilkish (at (img, polar (c, 1.09f * r, angle ((float) i / (float) N))))) << "detent " << i;
         }
         // Nothing beyond the last detent.
-        const auto past = juce::Rectangle<float> (16.0f, 14.0f).withCentre (polar (c, 1.38f * r, angle (1.0f + 1.0f / (float) N)));
-        EXPECT_EQ (countPixels (img, past.getSmallestIntegerContainer(), [] (juce::Colour p) { return p.getAlpha() > 0; }), 0);
+        const auto past =
+            juce::Rectangle<float> (16.0f, 14.0f).withCentre (polar (c, 1.38f * r, angle (1.0f + 1.0f / (float) N)));
+        EXPECT_EQ (countPixels (img, past.getSmallestIntegerContainer(),
+                                [] (juce::Colour p) { return p.getAlpha() > 0; }),
+                   0);
     }
 }
 
@@ -223,7 +254,8 @@ TEST (RotaryStyle, SameNameSameScuffsDifferentNamesDiffer)
     zr::AnalogLookAndFeel lnf;
     for (const char* style : { "bar", "big" })
     {
-        TestSlider a (juce::String (style), "drive1"), a2 (juce::String (style), "drive1"), b (juce::String (style), "drive2");
+        TestSlider a (juce::String (style), "drive1"), a2 (juce::String (style), "drive1"),
+            b (juce::String (style), "drive2");
         const auto first = knobImage (lnf, a.slider, 120, 120, 0.4f);
         EXPECT_TRUE (samePixels (first, knobImage (lnf, a.slider, 120, 120, 0.4f))) << style;
         EXPECT_TRUE (samePixels (first, knobImage (lnf, a2.slider, 120, 120, 0.4f))) << style;

@@ -9,10 +9,7 @@ namespace
 {
 using namespace zr::tex;
 
-juce::Random randomFor (unsigned int seed)
-{
-    return juce::Random ((juce::int64) (juce::uint64) seed);
-}
+juce::Random randomFor (unsigned int seed) { return juce::Random ((juce::int64) (juce::uint64) seed); }
 
 juce::Image canvas (int w, int h, juce::Colour fill = juce::Colour (0xFF808080))
 {
@@ -168,8 +165,7 @@ TEST (TextureDetails, ScratchesWithNoCountOrNoStrengthDrawNothing)
 
 TEST (TextureDetails, SeededPaintersRepeatAndDependOnTheSeed)
 {
-    auto paint = [] (unsigned int seed)
-    {
+    auto paint = [] (unsigned int seed) {
         auto img = canvas (200, 120);
         juce::Graphics g (img);
         scratches (g, { 10.0f, 10.0f, 180.0f, 100.0f }, 12, seed, 1.0f);

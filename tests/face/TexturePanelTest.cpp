@@ -30,8 +30,12 @@ TEST (TexturePanel, MatchesTheStraightforwardAlgorithmPixelForPixel)
         PanelSpec spec;
     };
     const Case cases[] {
-        { 97, 61, 1.0f, faceSpec },  { 64, 40, 2.0f, mainSpec }, { 53, 29, 2.0f, plateSpec },
-        { 80, 50, 1.0f, wornSpec },  { 41, 33, 1.5f, wornSpec }, { 30, 20, 1.0f, { juce::Colour (0xFF808080), 0.3f, 0.2f, 0.0f, 0.5f, 77u } },
+        { 97, 61, 1.0f, faceSpec },
+        { 64, 40, 2.0f, mainSpec },
+        { 53, 29, 2.0f, plateSpec },
+        { 80, 50, 1.0f, wornSpec },
+        { 41, 33, 1.5f, wornSpec },
+        { 30, 20, 1.0f, { juce::Colour (0xFF808080), 0.3f, 0.2f, 0.0f, 0.5f, 77u } },
         { 300, 7, 1.0f, { juce::Colour (0xFF203040), 0.0f, 0.0f, 4.0f, 0.0f, 1u } },
     };
     int metal = 0, rust = 0;
@@ -109,8 +113,8 @@ TEST (TexturePanel, NarrowPanelsAndPartialColumnGroupsMatchTheStraightforwardAlg
         float scale;
     };
     const Case cases[] {
-        { 1, 1, 1.0f }, { 1, 40, 1.0f }, { 2, 30, 1.0f }, { 3, 30, 1.0f }, { 5, 30, 1.0f },
-        { 6, 25, 1.0f }, { 7, 1, 1.0f }, { 7, 25, 1.0f }, { 2, 20, 1.5f }, { 9, 12, 2.0f },
+        { 1, 1, 1.0f },  { 1, 40, 1.0f }, { 2, 30, 1.0f }, { 3, 30, 1.0f }, { 5, 30, 1.0f },
+        { 6, 25, 1.0f }, { 7, 1, 1.0f },  { 7, 25, 1.0f }, { 2, 20, 1.5f }, { 9, 12, 2.0f },
     };
     int metal = 0, rust = 0;
     for (const auto& c : cases)
@@ -136,7 +140,7 @@ TEST (TexturePanel, NarrowPanelsAndPartialColumnGroupsMatchTheStraightforwardAlg
 TEST (TexturePanel, PanelsMadeTogetherMatchTheStraightforwardAlgorithm)
 {
     const std::vector<PanelSet::Request> requests {
-        { 150, 70, 1.0f, faceSpec }, { 60, 45, 2.0f, mainSpec }, { 0, 10, 2.0f, plateSpec },
+        { 150, 70, 1.0f, faceSpec }, { 60, 45, 2.0f, mainSpec },  { 0, 10, 2.0f, plateSpec },
         { 41, 3, 2.0f, wornSpec },   { 260, 2, 1.0f, plateSpec },
     };
     std::vector<juce::Image> expected;
@@ -178,8 +182,7 @@ TEST (TexturePanel, WorkersThatCannotStartAreCoveredByTheCaller)
     {
         int attempts = 0;
         std::atomic<int> started { 0 };
-        detail::ThreadStarter starter = [&] (std::function<void()> f)
-        {
+        detail::ThreadStarter starter = [&] (std::function<void()> f) {
             if (c.fails (attempts++))
                 throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
             ++started;
@@ -252,7 +255,8 @@ TEST (TexturePanel, NoGrimeLeavesTheEdgeOutAndOnlyWarmsTheColour)
         {
             const auto c = img.getPixelAt (x, y);
             ++total;
-            if (std::abs (c.getGreen() - 0.98f * c.getRed()) <= 1.0f && std::abs (c.getBlue() - 0.94f * c.getRed()) <= 1.0f)
+            if (std::abs (c.getGreen() - 0.98f * c.getRed()) <= 1.0f
+                && std::abs (c.getBlue() - 0.94f * c.getRed()) <= 1.0f)
                 ++plain;
         }
     EXPECT_GT (plain, total * 9 / 10);
@@ -307,8 +311,7 @@ TEST (TexturePanel, ScaleTwoKeepsTheLargeScalePattern)
     other.seed = 99u;
     const auto foreign = batteredPanel (W, H, 2.0f, other);
 
-    auto blockMean = [] (const juce::Image& img, int bx, int by, int size)
-    {
+    auto blockMean = [] (const juce::Image& img, int bx, int by, int size) {
         double s = 0.0;
         for (int y = by * size; y < (by + 1) * size; ++y)
             for (int x = bx * size; x < (bx + 1) * size; ++x)

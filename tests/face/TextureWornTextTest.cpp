@@ -21,7 +21,6 @@ juce::Image canvas (int w, int h, juce::Colour fill)
     return img;
 }
 
-
 // The print before any wear: the text at three times the size, as the mask starts out.
 juce::Image unworn (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
 {
@@ -123,8 +122,8 @@ TEST (TextureWornText, FullWearPitsTheHashedBlocks)
     const juce::String text ("TRANSISTOR");
     const juce::Rectangle<float> area (934.0f, 673.0f, 120.0f, 15.0f);
     const auto before = unworn (text, area, juce::Colours::black);
-    const auto after = detail::wornMask (text, area, captionFont(), juce::Colours::black,
-                                         juce::Justification::centred, 1.0f);
+    const auto after = detail::wornMask (text, area, captionFont(), juce::Colours::black, juce::Justification::centred,
+                                         1.0f);
 
     // The noise seed: the caption's seed XOR the place salt 13 x + 7 y = 12142 + 4711.
     const uint32_t noiseSeed = seedOf (text) ^ (uint32_t) (12142 + 4711);
@@ -152,8 +151,7 @@ TEST (TextureWornText, FullWearPitsTheHashedBlocks)
 
 TEST (TextureWornText, RepeatsInPlaceAndWearsDifferentlyElsewhere)
 {
-    auto mask = [] (float x)
-    {
+    auto mask = [] (float x) {
         return detail::wornMask ("MASTER", { x, 410.0f, 232.0f, 20.0f }, captionFont(), juce::Colours::white,
                                  juce::Justification::centred, 0.4f);
     };
@@ -189,8 +187,7 @@ TEST (TextureWornText, ShadowLeavesItsColourAndFontAndSetsThePrintOpacity)
     EXPECT_EQ (plain.getPixelAt (72, 32).getARGB(), juce::Colours::red.getARGB());
 
     // The print lands at the current colour's opacity.
-    auto strongest = [] (const juce::Image& i)
-    {
+    auto strongest = [] (const juce::Image& i) {
         int a = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 60; ++x)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #ifndef ZR4_VST3_BUNDLE
- #error "ZR4_VST3_BUNDLE must name the built .vst3 bundle"
+    #error "ZR4_VST3_BUNDLE must name the built .vst3 bundle"
 #endif
 
 namespace
@@ -28,7 +28,7 @@ const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
 {
     static const auto table = [] {
         std::vector<std::pair<juce::String, juce::String>> t {
-            { "lowCut", "Low Cut" }, { "xover1", "Crossover 1" }, { "xover2", "Crossover 2" },
+            { "lowCut", "Low Cut" },     { "xover1", "Crossover 1" }, { "xover2", "Crossover 2" },
             { "xover3", "Crossover 3" }, { "highCut", "High Cut" },
         };
         for (int b = 1; b <= 4; ++b)
@@ -76,8 +76,7 @@ std::unique_ptr<Loaded> loadBundle()
     format.findAllTypesForFile (found, bundlePath());
     if (found.size() != 1)
     {
-        loaded->error = "expected one plug-in type in " + bundlePath() + ", found "
-                      + juce::String (found.size());
+        loaded->error = "expected one plug-in type in " + bundlePath() + ", found " + juce::String (found.size());
         return loaded;
     }
 
@@ -115,10 +114,7 @@ void setHostValue (juce::AudioProcessorParameter& p, float normalised)
 
 // Lets window events go through. Parameter edits made on the message thread reach the
 // plug-in's controller at once, so only the editor needs this.
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 // The framework's X11 embedding answers a configure event from the plug-in's window
 // with an asynchronous callback on itself, so deleting the hosted editor while such a
@@ -285,7 +281,8 @@ TEST_F (Vst3Host, ProcessesStereoAndMonoWithTheReportedLatency)
         const char* what;
         juce::AudioChannelSet set;
     };
-    for (const auto& c : { Case { "stereo", juce::AudioChannelSet::stereo() }, Case { "mono", juce::AudioChannelSet::mono() } })
+    for (const auto& c :
+         { Case { "stereo", juce::AudioChannelSet::stereo() }, Case { "mono", juce::AudioChannelSet::mono() } })
     {
         SCOPED_TRACE (c.what);
         plugin->releaseResources();
@@ -299,8 +296,11 @@ TEST_F (Vst3Host, ProcessesStereoAndMonoWithTheReportedLatency)
         // unchanged but for the latency. Crossovers sit low so their all-pass phase
         // turn stays out of the way of the noise's broad band.
         plugin->prepareToPlay (sampleRate, blockSize);
-        for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.0f }, { "xover1", 0.0f },
-                                         { "xover2", 0.0f }, { "xover3", 0.0f }, { "drive1", 1.0f } })
+        for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.0f },
+                                         { "xover1", 0.0f },
+                                         { "xover2", 0.0f },
+                                         { "xover3", 0.0f },
+                                         { "drive1", 1.0f } })
             setHostValue (*parameterFor (*plugin, id), value);
 
         const auto latency = plugin->getLatencySamples();
@@ -437,7 +437,7 @@ TEST_F (Vst3Host, StateRoundTripsThroughTheHostIntoAFreshInstance)
     ASSERT_EQ (plugin->getCurrentProgram(), 7);
 
     // Edits after the program change, to values no program uses.
-    const std::pair<const char*, float> edits[] { { "drive1", 0.9f }, { "shape3", 1.0f }, { "mute2", 1.0f },
+    const std::pair<const char*, float> edits[] { { "drive1", 0.9f }, { "shape3", 1.0f },  { "mute2", 1.0f },
                                                   { "xover2", 0.3f }, { "output", 0.25f }, { "bmix4", 0.4f } };
     for (const auto& [id, value] : edits)
         setHostValue (*parameterFor (*plugin, id), value);

@@ -163,7 +163,8 @@ private:
         auto up = oversampler->processSamplesUp (block);
         const auto numUp = up.getNumSamples();
 
-        std::array<float*, 2> samples { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+        std::array<float*, 2> samples { up.getChannelPointer (0),
+                                        numChannels > 1 ? up.getChannelPointer (1) : nullptr };
         std::array<float, 4> gd {}, gl {}, gm {}, b {};
 
         for (size_t i = 0; i < numUp; ++i)

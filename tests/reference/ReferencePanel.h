@@ -80,7 +80,8 @@ inline juce::Image panel (int width, int height, float scale, const PanelSpec& s
             const float shade = 1.0f - 0.3f * m1 * (1.0f - m2);
 
             const float tone = 0.84f + 0.26f * fbm (seed, 0.012f * x, 0.012f * y, 3)
-                               + 0.07f * (valueNoise (seed, 0.28f * x + 100.0f, 0.28f * y) - 0.5f) + 0.06f * (grain - 0.5f);
+                               + 0.07f * (valueNoise (seed, 0.28f * x + 100.0f, 0.28f * y) - 0.5f)
+                               + 0.06f * (grain - 0.5f);
             float R = shade * tone * br, G = shade * tone * bg, B = shade * tone * bb;
 
             if (m2 > 0.0f)

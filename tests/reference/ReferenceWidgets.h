@@ -56,7 +56,8 @@ namespace detail
         const auto v = readValues (d);
         const auto w = (float) d.getWidth();
         const auto h = (float) d.getHeight();
-        const juce::Rectangle<float> screen { 20.0f, 10.0f, juce::jmax (w - 40.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) };
+        const juce::Rectangle<float> screen { 20.0f, 10.0f, juce::jmax (w - 40.0f, 0.0f),
+                                              juce::jmax (h - 20.0f, 0.0f) };
         const auto sw = screen.getWidth();
         const auto sh = screen.getHeight();
         const auto centre = screen.getCentre();
@@ -68,7 +69,8 @@ namespace detail
         g.fillRoundedRectangle (1.5f, 3.0f, w, h, 9.0f);
         g.setGradientFill (juce::ColourGradient (Colour (0xFF23201D), 0.0f, 0.0f, Colour (0xFF080706), 0.0f, h, false));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 9.0f);
-        zr::tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
+        zr::tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u,
+                            0.45f);
         zr::tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
         zr::tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
         zr::tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
@@ -81,9 +83,13 @@ namespace detail
             g.fillRoundedRectangle (screen, 16.0f);
         }
 
-        const juce::Rectangle<float> plot { 36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
-                                            juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f) };
-        const auto x = [&plot] (float hz) { return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / 7.0030656f; };
+        const juce::Rectangle<float> plot {
+            36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
+            juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f)
+        };
+        const auto x = [&plot] (float hz) {
+            return plot.getX() + plot.getWidth() * std::log (hz / 20.0f) / 7.0030656f;
+        };
 
         {
             juce::Graphics::ScopedSaveState saved (g);
@@ -115,7 +121,8 @@ namespace detail
 
             g.setColour (displayAlpha (zr::ui::phosphor, 0x1A));
             for (int k = 1; k <= 3; ++k)
-                g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(), plotRight);
+                g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(),
+                                      plotRight);
 
             // Bands and edges: the values are read here, the drawing is the widget's own.
             zr::BandDisplay::paintSplit (g, plot, v);
@@ -142,7 +149,8 @@ namespace detail
 
                 g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x12), 20.0f, 10.0f,
                                                          Colours::transparentWhite, 20.0f, centre.y, false));
-                g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
+                g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f),
+                                          juce::jmax (0.42f * sh - 6.0f, 0.0f) },
                                         10.0f);
             }
 
@@ -175,7 +183,8 @@ namespace detail
         g.fillRoundedRectangle (1.5f, 3.0f, w, h, 5.0f);
         g.setGradientFill (juce::ColourGradient (Colour (0xFF2A2622), 0.0f, 0.0f, Colour (0xFF0A0908), 0.0f, h, false));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 5.0f);
-        zr::tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption, 0.5f);
+        zr::tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, sCaption,
+                            0.5f);
         zr::tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, sName + 1u);
         zr::tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, sName + 2u);
         zr::tex::rustyScrew (g, { 9.0f, h - 9.0f }, 3.6f, 1.3f, sName + 3u);
@@ -198,7 +207,8 @@ namespace detail
             {
                 const auto s = 0.8f + 5.0f * zr::tex::hash01 (sName, i, 3u);
                 g.setColour (Colour (0x5D3D18u).withAlpha (0.05f + 0.1f * zr::tex::hash01 (sName, i, 4u)));
-                g.fillEllipse (left + zr::tex::hash01 (sName, i, 1u) * W, top + zr::tex::hash01 (sName, i, 2u) * H, s, s);
+                g.fillEllipse (left + zr::tex::hash01 (sName, i, 1u) * W, top + zr::tex::hash01 (sName, i, 2u) * H, s,
+                               s);
             }
 
             juce::Path arc;
@@ -216,7 +226,8 @@ namespace detail
             constexpr int numLevels = (int) std::size (levels);
             std::array<juce::Point<float>, numLevels> places;
             for (int i = 0; i < numLevels; ++i)
-                places[(size_t) i] = onRay (p, R + 0.19f * H, VUMeter::angleOf (VUMeter::positionOf ((float) levels[i])));
+                places[(size_t) i] = onRay (p, R + 0.19f * H,
+                                            VUMeter::angleOf (VUMeter::positionOf ((float) levels[i])));
 
             for (int i = 0; i < numLevels; ++i)
             {
@@ -251,9 +262,11 @@ namespace detail
 
             g.setColour (zr::ui::ink);
             g.setFont (zr::ui::font (0.22f * H, true));
-            g.drawText ("dB", juce::Rectangle<float> (left, top + 0.48f * H, W, 0.38f * H), juce::Justification::centred, true);
+            g.drawText ("dB", juce::Rectangle<float> (left, top + 0.48f * H, W, 0.38f * H),
+                        juce::Justification::centred, true);
 
-            const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
+            const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f),
+                                                     juce::jmax (H - 8.0f, 0.0f) };
             g.setFont (zr::ui::font (0.14f * H, true));
             g.drawText (m.caption, printArea, juce::Justification::bottomLeft, true);
             g.setFont (zr::ui::font (0.085f * H, false));
@@ -267,18 +280,20 @@ namespace detail
             g.setColour (Colour (0xFF121110));
             g.drawLine (needleLine, 1.4f);
 
-            g.setGradientFill (juce::ColourGradient (Colour (0x473B2A12), left, top + H, Colours::transparentBlack, left,
-                                                     top + 0.5f * H, false));
+            g.setGradientFill (juce::ColourGradient (Colour (0x473B2A12), left, top + H, Colours::transparentBlack,
+                                                     left, top + 0.5f * H, false));
             g.fillRect (dial);
 
             for (uint32_t i = 0; i < 90; ++i)
             {
                 g.setColour (Colours::white.withAlpha (0.08f + 0.12f * zr::tex::hash01 (sName, i, 9u)));
-                g.fillEllipse (left + zr::tex::hash01 (sName, i, 7u) * W, top + zr::tex::hash01 (sName, i, 8u) * H, 0.9f, 0.9f);
+                g.fillEllipse (left + zr::tex::hash01 (sName, i, 7u) * W, top + zr::tex::hash01 (sName, i, 8u) * H,
+                               0.9f, 0.9f);
             }
 
-            g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x17), left + 0.75f * W, top + 0.35f * H,
-                                                     Colours::transparentWhite, left + 0.95f * W, top + 0.6f * H, true));
+            g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x17), left + 0.75f * W,
+                                                     top + 0.35f * H, Colours::transparentWhite, left + 0.95f * W,
+                                                     top + 0.6f * H, true));
             g.fillEllipse (left + 0.58f * W, top + 0.1f * H, 0.34f * W, 0.5f * H);
 
             if (m.cracked)
@@ -303,7 +318,8 @@ namespace detail
         }
 
         g.setColour (displayAlpha (Colours::black, 0xBF));
-        g.drawRect (juce::Rectangle<float> (17.0f, 14.0f, juce::jmax (W + 2.0f, 0.0f), juce::jmax (H + 2.0f, 0.0f)), 2.0f);
+        g.drawRect (juce::Rectangle<float> (17.0f, 14.0f, juce::jmax (W + 2.0f, 0.0f), juce::jmax (H + 2.0f, 0.0f)),
+                    2.0f);
     }
 } // namespace detail
 

@@ -180,14 +180,17 @@ private:
     juce::MidiBuffer midi;
 };
 
-std::string describe (int channels, int samples) { return std::to_string (channels) + " ch, " + std::to_string (samples) + " samples"; }
+std::string describe (int channels, int samples)
+{
+    return std::to_string (channels) + " ch, " + std::to_string (samples) + " samples";
+}
 } // namespace
 
 TEST (Realtime, TheCounterSeesAllocations)
 {
     // Guards the guard: a plain allocation on this thread must show up.
     // The pointers escape so the compiler cannot drop the allocations.
-    const auto escape = [] (void* p) { asm volatile ("" : : "g"(p) : "memory"); };
+    const auto escape = [] (void* p) { asm volatile("" : : "g"(p) : "memory"); };
     const auto counts = countDuring ([&] {
         auto* block = std::malloc (64);
         escape (block);
@@ -236,7 +239,8 @@ TEST (Realtime, ProgramChangesAndAutomationAllocateNothingInTheCallback)
         {
             run.processor.setCurrentProgram (program);
             for (const int samples : { 512, 64, 1 })
-                EXPECT_EQ (run.process (samples, channels).allocations, 0) << "program " << program << ", " << describe (channels, samples);
+                EXPECT_EQ (run.process (samples, channels).allocations, 0)
+                    << "program " << program << ", " << describe (channels, samples);
         }
 
         // Every parameter moved to random values between callbacks, solos and mutes included.

@@ -59,15 +59,27 @@ TEST (Params, HostOrderGroupsAndVersionHints)
 
 TEST (Params, RangesDefaultsAndLabels)
 {
-    struct Row { const char* id; float min, max, def, interval; const char* label; };
+    struct Row
+    {
+        const char* id;
+        float min, max, def, interval;
+        const char* label;
+    };
     const Row rows[] {
-        { "lowCut", 20, 1000, 25, 0, "Hz" },     { "xover1", 30, 3000, 136, 0, "Hz" },
-        { "xover2", 100, 8000, 742, 0, "Hz" },   { "xover3", 300, 16000, 4046, 0, "Hz" },
-        { "highCut", 1000, 22000, 22000, 0, "Hz" }, { "drive2", -24, 24, 0, 0.01f, "dB" },
-        { "level4", -18, 18, 0, 0.01f, "dB" },   { "shape1", 0, 4, 0, 1, "" },
-        { "bmix3", 0, 100, 100, 0.1f, "%" },     { "input", -24, 24, 0, 0.01f, "dB" },
-        { "output", -36, 12, 0, 0.01f, "dB" },   { "mix", 0, 100, 100, 0.1f, "%" },
-        { "solo1", 0, 1, 0, 1, "" },             { "mute2", 0, 1, 0, 1, "" },
+        { "lowCut", 20, 1000, 25, 0, "Hz" },
+        { "xover1", 30, 3000, 136, 0, "Hz" },
+        { "xover2", 100, 8000, 742, 0, "Hz" },
+        { "xover3", 300, 16000, 4046, 0, "Hz" },
+        { "highCut", 1000, 22000, 22000, 0, "Hz" },
+        { "drive2", -24, 24, 0, 0.01f, "dB" },
+        { "level4", -18, 18, 0, 0.01f, "dB" },
+        { "shape1", 0, 4, 0, 1, "" },
+        { "bmix3", 0, 100, 100, 0.1f, "%" },
+        { "input", -24, 24, 0, 0.01f, "dB" },
+        { "output", -36, 12, 0, 0.01f, "dB" },
+        { "mix", 0, 100, 100, 0.1f, "%" },
+        { "solo1", 0, 1, 0, 1, "" },
+        { "mute2", 0, 1, 0, 1, "" },
     };
 
     zr::ZR4Processor p;
@@ -101,15 +113,20 @@ TEST (Params, LogRangeMapsSnapsAndInverts)
 
 TEST (Params, ValueTexts)
 {
-    struct Case { const char* id; float raw; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float raw;
+        const char* text;
+    };
     const Case cases[] {
-        { "lowCut", 20.0f, "Off" },     { "lowCut", 20.49f, "Off" },      { "lowCut", 21.0f, "21 Hz" },
-        { "lowCut", 25.0f, "25 Hz" },   { "highCut", 22000.0f, "Off" },  { "highCut", 21901.0f, "Off" },
+        { "lowCut", 20.0f, "Off" },          { "lowCut", 20.49f, "Off" },         { "lowCut", 21.0f, "21 Hz" },
+        { "lowCut", 25.0f, "25 Hz" },        { "highCut", 22000.0f, "Off" },      { "highCut", 21901.0f, "Off" },
         { "highCut", 21899.0f, "21.9 kHz" }, { "highCut", 13028.0f, "13.0 kHz" }, { "xover1", 136.0f, "136 Hz" },
-        { "xover3", 4046.0f, "4.05 kHz" }, { "xover2", 999.6f, "1000 Hz" }, { "xover3", 9999.0f, "10.00 kHz" },
-        { "xover3", 10000.0f, "10.0 kHz" }, { "drive1", 6.0f, "+6.0 dB" },  { "drive1", 0.0f, "0.0 dB" },
-        { "output", -12.5f, "-12.5 dB" }, { "mix", 100.0f, "100 %" },     { "bmix2", 55.5f, "56 %" },
-        { "bmix2", 54.5f, "54 %" },     { "shape3", 2.0f, "Transistor" }, { "shape1", 4.0f, "Fold" },
+        { "xover3", 4046.0f, "4.05 kHz" },   { "xover2", 999.6f, "1000 Hz" },     { "xover3", 9999.0f, "10.00 kHz" },
+        { "xover3", 10000.0f, "10.0 kHz" },  { "drive1", 6.0f, "+6.0 dB" },       { "drive1", 0.0f, "0.0 dB" },
+        { "output", -12.5f, "-12.5 dB" },    { "mix", 100.0f, "100 %" },          { "bmix2", 55.5f, "56 %" },
+        { "bmix2", 54.5f, "54 %" },          { "shape3", 2.0f, "Transistor" },    { "shape1", 4.0f, "Fold" },
     };
 
     // Thresholds are probed a hair inside: a raw value passes through the

@@ -25,7 +25,10 @@ struct HostRecorder : juce::AudioProcessorListener
 {
     std::vector<int> changed;
     int gestures = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        changed.push_back (index);
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
 };
@@ -49,12 +52,10 @@ namespace
 {
 // The seventeen programs as published, typed in by hand: every parameter's raw value in
 // the column order below (the band columns repeat for bands 1 to 4).
-const char* const columns[] { "lowCut", "xover1", "xover2", "xover3", "highCut",
-                              "drive1", "level1", "shape1", "bmix1", "solo1", "mute1",
-                              "drive2", "level2", "shape2", "bmix2", "solo2", "mute2",
-                              "drive3", "level3", "shape3", "bmix3", "solo3", "mute3",
-                              "drive4", "level4", "shape4", "bmix4", "solo4", "mute4",
-                              "input", "output", "mix" };
+const char* const columns[] { "lowCut", "xover1", "xover2", "xover3", "highCut", "drive1", "level1", "shape1",
+                              "bmix1",  "solo1",  "mute1",  "drive2", "level2",  "shape2", "bmix2",  "solo2",
+                              "mute2",  "drive3", "level3", "shape3", "bmix3",   "solo3",  "mute3",  "drive4",
+                              "level4", "shape4", "bmix4",  "solo4",  "mute4",   "input",  "output", "mix" };
 
 struct PublishedProgram
 {
@@ -179,7 +180,10 @@ TEST (Programs, WritesEveryParameterThroughTheHostInTheStatedOrder)
 {
     zr::ZR4Processor p;
     p.setCurrentProgram (7); // move everything off its default so each write is a change
-    setRaw (p, "solo1", 1.0f); setRaw (p, "mute2", 1.0f); setRaw (p, "bmix3", 5.0f); setRaw (p, "mix", 5.0f);
+    setRaw (p, "solo1", 1.0f);
+    setRaw (p, "mute2", 1.0f);
+    setRaw (p, "bmix3", 5.0f);
+    setRaw (p, "mix", 5.0f);
 
     HostRecorder host;
     p.addListener (&host);

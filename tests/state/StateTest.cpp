@@ -97,7 +97,11 @@ TEST (State, RoundTripRestoresEditsAndProgram)
 
 TEST (State, ProgramAttributeIsClamped)
 {
-    struct Case { const char* attribute; int expected; };
+    struct Case
+    {
+        const char* attribute;
+        int expected;
+    };
     const Case cases[] { { " program=\"42\"", 16 }, { " program=\"-3\"", 0 }, { "", 0 }, { " program=\"9\"", 9 } };
 
     for (const auto& c : cases)
@@ -204,7 +208,9 @@ void restoreOnSmallStack (zr::ZR4Processor& p, const juce::MemoryBlock& block)
     struct Restorer : juce::Thread
     {
         Restorer (zr::ZR4Processor& proc, const juce::MemoryBlock& chunk)
-            : juce::Thread ("state restore", 256 * 1024), processor (proc), data (chunk) {}
+            : juce::Thread ("state restore", 256 * 1024), processor (proc), data (chunk)
+        {
+        }
         void run() override { restore (processor, data); }
         zr::ZR4Processor& processor;
         const juce::MemoryBlock& data;
@@ -219,7 +225,10 @@ void restoreOnSmallStack (zr::ZR4Processor& p, const juce::MemoryBlock& block)
 struct HostRecorder : juce::AudioProcessorListener
 {
     std::vector<int> changed;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        changed.push_back (index);
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 } // namespace
@@ -227,18 +236,22 @@ struct HostRecorder : juce::AudioProcessorListener
 TEST (State, OnlyFiniteNumbersReachParametersClampedToTheirRange)
 {
     // Before each restore: drive1 3.5 dB, lowCut 100 Hz, shape3 2, solo2 on.
-    struct Case { const char* id; const char* text; float expected; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    };
     const Case cases[] {
-        { "drive1", "nan", 3.5f },     { "drive1", "NaN", 3.5f },      { "drive1", "inf", 3.5f },
-        { "drive1", "-inf", 3.5f },    { "drive1", "1e400", 3.5f },    { "drive1", "-1e400", 3.5f },
-        { "drive1", "abc", 3.5f },     { "drive1", "", 3.5f },         { "drive1", "12abc", 3.5f },
-        { "drive1", "0x10", 3.5f },    { "drive1", "1e300", 24.0f },   { "drive1", "-1e300", -24.0f },
+        { "drive1", "nan", 3.5f },         { "drive1", "NaN", 3.5f },     { "drive1", "inf", 3.5f },
+        { "drive1", "-inf", 3.5f },        { "drive1", "1e400", 3.5f },   { "drive1", "-1e400", 3.5f },
+        { "drive1", "abc", 3.5f },         { "drive1", "", 3.5f },        { "drive1", "12abc", 3.5f },
+        { "drive1", "0x10", 3.5f },        { "drive1", "1e300", 24.0f },  { "drive1", "-1e300", -24.0f },
         { "drive1", "4294967299", 24.0f }, { "drive1", "-7.25", -7.25f }, { "drive1", " 6 ", 6.0f },
-        { "drive1", "1e1", 10.0f },
-        { "lowCut", "nan", 100.0f },   { "lowCut", "-5", 20.0f },      { "lowCut", "0", 20.0f },
-        { "lowCut", "1e9", 1000.0f },  { "shape3", "nan", 2.0f },      { "shape3", "2.6", 3.0f },
-        { "shape3", "-1", 0.0f },      { "shape3", "99", 4.0f },       { "solo2", "inf", 1.0f },
-        { "solo2", "0", 0.0f },        { "solo2", "0.2", 0.0f },
+        { "drive1", "1e1", 10.0f },        { "lowCut", "nan", 100.0f },   { "lowCut", "-5", 20.0f },
+        { "lowCut", "0", 20.0f },          { "lowCut", "1e9", 1000.0f },  { "shape3", "nan", 2.0f },
+        { "shape3", "2.6", 3.0f },         { "shape3", "-1", 0.0f },      { "shape3", "99", 4.0f },
+        { "solo2", "inf", 1.0f },          { "solo2", "0", 0.0f },        { "solo2", "0.2", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -302,10 +315,8 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     restore (p, rawEnvelope ("<ZR4 program=\"3\" extra=\"1\" colour='red'>"
                              "<FOO x=\"1\">text</FOO><BAR/>"
                              + param ("bogus", "1") + param ("drive1", "5") + param ("drive1", "9")
-                             + "<PARAM id=\"level1\" value=\"2\" note=\"mine\"/>"
-                             + "<param id=\"level2\" value=\"7\"/>"
-                             + "some text &amp; more"
-                             + param ("drive1", "-3") + "</ZR4>"));
+                             + "<PARAM id=\"level1\" value=\"2\" note=\"mine\"/>" + "<param id=\"level2\" value=\"7\"/>"
+                             + "some text &amp; more" + param ("drive1", "-3") + "</ZR4>"));
 
     EXPECT_EQ (p.getCurrentProgram(), 3);
     EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f);
@@ -320,7 +331,8 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     {
         EXPECT_TRUE (child.hasType ("PARAM"));
         for (int i = 0; i < child.getNumProperties(); ++i)
-            EXPECT_TRUE (child.getPropertyName (i) == juce::Identifier ("id") || child.getPropertyName (i) == juce::Identifier ("value"))
+            EXPECT_TRUE (child.getPropertyName (i) == juce::Identifier ("id")
+                         || child.getPropertyName (i) == juce::Identifier ("value"))
                 << child.getPropertyName (i).toString();
         EXPECT_NE (p.apvts.getParameter (child.getProperty ("id").toString()), nullptr);
     }
@@ -335,10 +347,14 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
 
 TEST (State, ProgramIsANumberClampedNeverWrapped)
 {
-    struct Case { const char* attribute; int expected; };
+    struct Case
+    {
+        const char* attribute;
+        int expected;
+    };
     const Case cases[] {
         { "4294967299", 16 }, { "4294967296", 16 }, { "-4294967299", 0 }, { "1e300", 16 }, { "1e400", 0 },
-        { "nan", 0 },         { "inf", 0 },         { "abc", 0 },          { "4.7", 4 },    { " 12 ", 12 },
+        { "nan", 0 },         { "inf", 0 },         { "abc", 0 },         { "4.7", 4 },    { " 12 ", 12 },
         { "1e1", 10 },        { "16", 16 },         { "17", 16 },
     };
 
@@ -346,7 +362,8 @@ TEST (State, ProgramIsANumberClampedNeverWrapped)
     {
         zr::ZR4Processor p;
         p.setCurrentProgram (4);
-        restore (p, rawEnvelope (std::string ("<ZR4 program=\"") + c.attribute + "\">" + param ("drive1", "5") + "</ZR4>"));
+        restore (p, rawEnvelope (std::string ("<ZR4 program=\"") + c.attribute + "\">" + param ("drive1", "5")
+                                 + "</ZR4>"));
         EXPECT_EQ (p.getCurrentProgram(), c.expected) << c.attribute;
         EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f) << c.attribute;
     }
@@ -356,19 +373,19 @@ TEST (State, DocumentsThatAreIncompleteTooDeepOrNotPlainMarkupAreIgnored)
 {
     const std::string drive = param ("drive1", "5");
     const std::string ignored[] {
-        "<ZR4 program=\"13\"",                                        // cut inside the root's tag
-        "<ZR4 program=\"13\">" + drive,                               // no closing root tag
-        "<ZR4 program=\"13\">" + drive + "</ZR4",                     // cut inside it
+        "<ZR4 program=\"13\"",                                         // cut inside the root's tag
+        "<ZR4 program=\"13\">" + drive,                                // no closing root tag
+        "<ZR4 program=\"13\">" + drive + "</ZR4",                      // cut inside it
         "<ZR4 program=\"13\"><PARAM id=\"drive1\" value=\"5\"></ZR4>", // a child left open
-        "<ZR4 program=\"13\"><X>" + drive + "</X></ZR4>",             // deeper than a state
-        "<ZR4 program=\"13\">" + drive + "</ZR4><ZR4/>",              // a second root
-        "<ZR4 program=\"13\">" + drive + "</ZR4>trailing",            // text after the root
-        "text<ZR4 program=\"13\">" + drive + "</ZR4>",                // text before it
+        "<ZR4 program=\"13\"><X>" + drive + "</X></ZR4>",              // deeper than a state
+        "<ZR4 program=\"13\">" + drive + "</ZR4><ZR4/>",               // a second root
+        "<ZR4 program=\"13\">" + drive + "</ZR4>trailing",             // text after the root
+        "text<ZR4 program=\"13\">" + drive + "</ZR4>",                 // text before it
         "<!DOCTYPE ZR4 [<!ENTITY e \"5\">]><ZR4 program=\"13\"><PARAM id=\"drive1\" value=\"&e;\"/></ZR4>",
         "<ZR4 program=\"13\"><![CDATA[" + drive + "]]></ZR4>",
         "<ZR4 program=\"13\"><PARAM id=\"drive1\" value=\"&e;\"/></ZR4>", // an entity no DTD defines
         "<ZR4 program=\"13\">&e; <X><X><X></X></X></X>;</ZR4>",
-        "<ZR4 program=13>" + drive + "</ZR4>",                        // unquoted attribute
+        "<ZR4 program=13>" + drive + "</ZR4>", // unquoted attribute
         "<ZR4 program>" + drive + "</ZR4>",
         "< ZR4 program=\"13\">" + drive + "</ZR4>",
         "<ZR4 program=\"13\"><!-- unterminated" + drive + "</ZR4>",
@@ -420,13 +437,19 @@ TEST (State, PathologicalChunksAreIgnoredWithoutDeepRecursion)
         std::memcpy (bytes + 4, &length, 4);
     }
 
-    struct Case { const char* name; juce::MemoryBlock chunk; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+    };
     const Case cases[] {
         { "40,000 levels, closed", rawEnvelope ("<ZR4>" + repeat ("<a>", 40000) + repeat ("</a>", 40000) + "</ZR4>") },
         { "21,000 levels, unclosed, under the size limit", rawEnvelope ("<ZR4>" + repeat ("<a>", 21000)) },
-        { "7,000 levels, closed, under the size limit", rawEnvelope ("<ZR4>" + repeat ("<a>", 7000) + drive + repeat ("</a>", 7000) + "</ZR4>") },
+        { "7,000 levels, closed, under the size limit",
+          rawEnvelope ("<ZR4>" + repeat ("<a>", 7000) + drive + repeat ("</a>", 7000) + "</ZR4>") },
         { "160,000 duplicates", rawEnvelope ("<ZR4 program=\"1\">" + repeat (drive, 160000) + "</ZR4>") },
-        { "a real document padded past the limit", rawEnvelope ("<ZR4 program=\"1\">" + drive + std::string (limit, ' ') + "</ZR4>") },
+        { "a real document padded past the limit",
+          rawEnvelope ("<ZR4 program=\"1\">" + drive + std::string (limit, ' ') + "</ZR4>") },
         { "random text under the limit", randomText },
     };
 

@@ -35,7 +35,10 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& img)
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
-inline juce::Point<float> polar (juce::Point<float> c, float d, float a) { return { c.x + d * std::sin (a), c.y - d * std::cos (a) }; }
+inline juce::Point<float> polar (juce::Point<float> c, float d, float a)
+{
+    return { c.x + d * std::sin (a), c.y - d * std::cos (a) };
+}
 
 inline juce::Colour at (const juce::Image& img, juce::Point<float> p) { return img.getPixelAt ((int) p.x, (int) p.y); }
 
@@ -45,7 +48,8 @@ inline bool near (juce::Colour a, juce::Colour b, int tol)
            && std::abs (a.getBlue() - b.getBlue()) <= tol && std::abs (a.getAlpha() - b.getAlpha()) <= tol;
 }
 
-inline int countPixels (const juce::Image& img, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& pred)
+inline int countPixels (const juce::Image& img, juce::Rectangle<int> area,
+                        const std::function<bool (juce::Colour)>& pred)
 {
     int n = 0;
     area = area.getIntersection (img.getBounds());

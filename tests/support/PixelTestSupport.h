@@ -22,9 +22,9 @@ inline int differingPixels (const juce::Image& a, const juce::Image& b, int tole
         {
             const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
             const bool differs = std::abs (p.getRed() - q.getRed()) > tolerance
-                              || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                              || std::abs (p.getBlue() - q.getBlue()) > tolerance
-                              || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
+                                 || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                                 || std::abs (p.getBlue() - q.getBlue()) > tolerance
+                                 || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
             n += differs ? 1 : 0;
         }
     return n;
@@ -50,7 +50,8 @@ double textScore (const juce::Image& image, float scale, const juce::String& tex
     juce::Image mask (juce::Image::SingleChannel, pixels.getWidth(), pixels.getHeight(), true);
     {
         juce::Graphics g (mask);
-        g.addTransform (juce::AffineTransform::scale (scale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
+        g.addTransform (
+            juce::AffineTransform::scale (scale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
         g.setColour (juce::Colours::white);
         g.setFont (font);
         g.drawText (text, area, justification, false);
@@ -111,8 +112,16 @@ struct RepaintCounter : juce::CachedComponentImage
     int& count;
     explicit RepaintCounter (int& c) : count (c) {}
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
     void releaseResources() override {}
 };
 } // namespace pixeltest
@@ -127,8 +136,16 @@ struct RepaintRecorder : juce::CachedComponentImage
     juce::Rectangle<int> bounds;
     explicit RepaintRecorder (juce::Rectangle<int> windowBounds) : bounds (windowBounds) {}
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { areas.add (bounds); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area.getIntersection (bounds)); return true; }
+    bool invalidateAll() override
+    {
+        areas.add (bounds);
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area.getIntersection (bounds));
+        return true;
+    }
     void releaseResources() override {}
 };
 

@@ -97,7 +97,8 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
         throw Error (file.getFileName() + " has " + juce::String (reader->numChannels)
                      + " channels; only mono and stereo files are supported");
     if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
-        throw Error (file.getFileName() + " has an unusable sample rate (" + juce::String (reader->sampleRate) + " Hz)");
+        throw Error (file.getFileName() + " has an unusable sample rate (" + juce::String (reader->sampleRate)
+                     + " Hz)");
     if (reader->lengthInSamples < 0)
         throw Error (file.getFileName() + " has no readable length");
     return reader;

@@ -35,8 +35,8 @@ void writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
 
 struct RenderOptions
 {
-    Settings settings;        // applied after the state chunk
-    juce::File stateFile;     // a chunk written by "zr4 state save"; none when default
+    Settings settings;    // applied after the state chunk
+    juce::File stateFile; // a chunk written by "zr4 state save"; none when default
     int blockSize = 512;
     int bits = 32;
 };

@@ -133,14 +133,15 @@ juce::String describeParameter (ZR4Processor& processor, juce::RangedAudioParame
 
     const auto& range = param.getNormalisableRange();
     const auto label = param.getLabel();
-    const auto rangeText = compact (range.start) + " - " + compact (range.end) + (label.isNotEmpty() ? " " + label : "");
+    const auto rangeText = compact (range.start) + " - " + compact (range.end)
+                           + (label.isNotEmpty() ? " " + label : "");
     const auto defaultValue = range.convertFrom0to1 (param.getDefaultValue());
     const auto value = range.convertFrom0to1 (param.getValue());
 
     return param.getParameterID().paddedRight (' ', 9) + " " + param.getName (64).paddedRight (' ', 14) + " "
-         + group.paddedRight (' ', 7) + " " + rangeText.paddedRight (' ', 18) + " default "
-         + compact (defaultValue).paddedRight (' ', 8) + " value " + compact (value).paddedRight (' ', 8) + " text "
-         + param.getCurrentValueAsText();
+           + group.paddedRight (' ', 7) + " " + rangeText.paddedRight (' ', 18) + " default "
+           + compact (defaultValue).paddedRight (' ', 8) + " value " + compact (value).paddedRight (' ', 8) + " text "
+           + param.getCurrentValueAsText();
 }
 
 juce::File fileArgument (const juce::String& path)

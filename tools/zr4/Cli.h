@@ -47,7 +47,7 @@ struct Settings
     void applyTo (ZR4Processor& processor) const;
 };
 
-int parseProgram (const juce::String& text);     // index or name (any case)
+int parseProgram (const juce::String& text); // index or name (any case)
 int parseInt (const juce::String& text, const juce::String& what);
 double parseNumber (const juce::String& text, const juce::String& what);
 

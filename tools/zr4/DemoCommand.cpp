@@ -103,7 +103,9 @@ namespace
                 const auto bright = white - 0.6f * previous; // tilt the noise upwards
                 previous = white;
                 phase += twoPi * 185.0 / demoRate;
-                const auto v = gain * (float) (0.45 * bright * std::exp (-t / 0.07) + 0.4 * std::sin (phase) * std::exp (-t / 0.05));
+                const auto v = gain
+                               * (float) (0.45 * bright * std::exp (-t / 0.07)
+                                          + 0.4 * std::sin (phase) * std::exp (-t / 0.05));
                 add (begin + i, v * 0.9f, v);
             }
         }
@@ -229,14 +231,16 @@ int runDemo (const Args& args)
 
         const auto fileName = juce::String (program).paddedLeft ('0', 2) + "-" + slug (name) + ".wav";
         const auto report = renderFile (dryFile, dir.getChildFile (fileName), options,
-                                        "program " + juce::String (program + 1) + "/" + juce::String (numFactoryPresets));
+                                        "program " + juce::String (program + 1) + "/"
+                                            + juce::String (numFactoryPresets));
         writeEditorFace (faceProcessor, program, report.input.rms(), report.output.rms(), report.clipped,
                          dir.getChildFile (fileName.replace (".wav", ".png")));
         printRow (juce::String (program), name, report.output, report.clipped ? "yes" : "no");
         std::fflush (stdout);
     }
 
-    std::cout << "wrote dry.wav and " << numFactoryPresets << " renders, each with its face, to " << dir.getFullPathName() << std::endl;
+    std::cout << "wrote dry.wav and " << numFactoryPresets << " renders, each with its face, to "
+              << dir.getFullPathName() << std::endl;
     return 0;
 }
 } // namespace zr::cli

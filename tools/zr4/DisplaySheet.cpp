@@ -42,7 +42,8 @@ namespace
 
 int displaySheetHeight()
 {
-    return margin + bandRows * (labelHeight + bandHeight + gap) + meterRows * (labelHeight + meterHeight + gap) + margin;
+    return margin + bandRows * (labelHeight + bandHeight + gap) + meterRows * (labelHeight + meterHeight + gap)
+           + margin;
 }
 
 void drawDisplaySheet (juce::Graphics& g, juce::Rectangle<int> area)
@@ -67,7 +68,8 @@ void drawDisplaySheet (juce::Graphics& g, juce::Rectangle<int> area)
         processor.setCurrentProgram (5);
         setParameter (processor, id::band ("mute", 2), 1.0f);
         setParameter (processor, id::band ("solo", 3), 1.0f);
-        label (g, "program 5 \"" + processor.getProgramName (5) + "\", band 2 muted, band 3 soloed", { x, y }, bandWidth);
+        label (g, "program 5 \"" + processor.getProgramName (5) + "\", band 2 muted, band 3 soloed", { x, y },
+               bandWidth);
         paintAt (g, display, { x, y + labelHeight });
         y += labelHeight + bandHeight + gap;
 
@@ -80,8 +82,14 @@ void drawDisplaySheet (juce::Graphics& g, juce::Rectangle<int> area)
 
     // Meters: the input meter and the cracked output meter, needle at rest, at 0 dB and at the
     // top of its travel.
-    struct Needle { float position; const char* text; };
-    const Needle needles[] = { { 0.0f, "needle 0" }, { VUMeter::positionOf (0.0f), "needle at 0 dB" }, { 1.1f, "needle 1.1" } };
+    struct Needle
+    {
+        float position;
+        const char* text;
+    };
+    const Needle needles[] = { { 0.0f, "needle 0" },
+                               { VUMeter::positionOf (0.0f), "needle at 0 dB" },
+                               { 1.1f, "needle 1.1" } };
 
     for (bool output : { false, true })
     {

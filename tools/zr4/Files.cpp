@@ -52,8 +52,8 @@ namespace
             for (int attempt = 0; attempt < 100; ++attempt)
             {
                 const auto name = dir + "/." + target.getFileNameWithoutExtension() + "-zr4tmp"
-                                + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16)
-                                + target.getFileExtension();
+                                  + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16)
+                                  + target.getFileExtension();
                 const auto utf8 = name.toStdString();
                 if (utf8.size() > PATH_MAX)
                     throw Error ("file name too long: " + target.getFullPathName());

@@ -41,8 +41,8 @@ int runRender (const Args& args)
     const auto report = renderFile (input, output, options, "rendering " + input.getFileName());
 
     std::cout << input.getFileName() << " -> " << output.getFileName() << ": " << report.length << " samples, "
-              << (report.channels == 1 ? "mono" : "stereo") << ", " << juce::String (report.sampleRate, 0) << " Hz; in peak "
-              << dbfs (report.input.peak) << ", RMS " << dbfs (report.input.rms()) << "; out peak "
+              << (report.channels == 1 ? "mono" : "stereo") << ", " << juce::String (report.sampleRate, 0)
+              << " Hz; in peak " << dbfs (report.input.peak) << ", RMS " << dbfs (report.input.rms()) << "; out peak "
               << dbfs (report.output.peak) << ", RMS " << dbfs (report.output.rms()) << "; latency " << report.latency
               << " samples; clip " << (report.clipped ? "yes" : "no") << "; non-finite input samples "
               << report.nonFiniteInput;

@@ -27,7 +27,8 @@ namespace
 
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);
-        writeAtomically (fileArgument (path), [&] (juce::OutputStream& out) { out.write (chunk.getData(), chunk.getSize()); });
+        writeAtomically (fileArgument (path),
+                         [&] (juce::OutputStream& out) { out.write (chunk.getData(), chunk.getSize()); });
         return 0;
     }
 

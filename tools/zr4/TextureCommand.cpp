@@ -110,8 +110,8 @@ int runTexture (const Args& args)
 
     const int w = juce::roundToInt ((float) width * scale), h = juce::roundToInt ((float) height * scale);
     if (w < 1 || h < 1)
-        throw Error ("--size " + juce::String (width) + "x" + juce::String (height) + " at --scale "
-                     + compact (scale) + " leaves no pixels");
+        throw Error ("--size " + juce::String (width) + "x" + juce::String (height) + " at --scale " + compact (scale)
+                     + " leaves no pixels");
     if ((double) w * (double) h > maxPixels || w > 8 * maxSide || h > 8 * maxSide)
         throw Error ("the image would have " + juce::String (w) + "x" + juce::String (h)
                      + " pixels, more than 64 megapixels");

@@ -50,9 +50,15 @@ namespace
         knob.setBounds (0, 0, w, h);
         auto& param = *knob.param;
 
-        struct Cell { float value; bool hover; const char* what; };
-        const Cell cells[] { { 0.0f, false, "min" }, { 0.5f, false, "mid" }, { 1.0f, false, "max" },
-                             { 0.35f, true, "hover" } };
+        struct Cell
+        {
+            float value;
+            bool hover;
+            const char* what;
+        };
+        const Cell cells[] {
+            { 0.0f, false, "min" }, { 0.5f, false, "mid" }, { 1.0f, false, "max" }, { 0.35f, true, "hover" }
+        };
         for (const auto& cell : cells)
         {
             param.setValueNotifyingHost (cell.value);
@@ -104,9 +110,13 @@ namespace
         sw.setBounds (0, 0, 30, 44);
         sw.setVisible (true);
         int x = 20;
-        struct Cell { bool on, hover; const char* what; };
-        for (const auto& cell : { Cell { false, false, "off" }, Cell { true, false, "on" }, Cell { false, true, "off hov" },
-                                  Cell { true, true, "on hov" } })
+        struct Cell
+        {
+            bool on, hover;
+            const char* what;
+        };
+        for (const auto& cell : { Cell { false, false, "off" }, Cell { true, false, "on" },
+                                  Cell { false, true, "off hov" }, Cell { true, true, "on hov" } })
         {
             sw.setToggleState (cell.on, juce::dontSendNotification);
             sw.setState (cell.hover ? juce::Button::buttonOver : juce::Button::buttonNormal);
@@ -119,8 +129,15 @@ namespace
 
     void drawLamps (juce::Graphics& g, int y)
     {
-        struct LampKind { juce::uint32 colour; int size; const char* what; };
-        const LampKind kinds[] { { 0xFFFFA53A, 24, "SOLO" }, { 0xFFFF3A1E, 24, "MUTE" }, { 0xFFFF3A1E, 36, "CLIP" },
+        struct LampKind
+        {
+            juce::uint32 colour;
+            int size;
+            const char* what;
+        };
+        const LampKind kinds[] { { 0xFFFFA53A, 24, "SOLO" },
+                                 { 0xFFFF3A1E, 24, "MUTE" },
+                                 { 0xFFFF3A1E, 36, "CLIP" },
                                  { 0xFFFF4A1E, 44, "POWER" } };
         int x = 300;
         for (const auto& k : kinds)
@@ -150,7 +167,10 @@ namespace
             {
                 b->setState (state);
                 paintAt (g, *b, x, y);
-                label (g, state == juce::Button::buttonNormal ? "up" : state == juce::Button::buttonOver ? "hover" : "down",
+                label (g,
+                       state == juce::Button::buttonNormal ? "up"
+                       : state == juce::Button::buttonOver ? "hover"
+                                                           : "down",
                        { x - 6, y + 36, 46, 16 });
                 x += 46;
             }
@@ -165,7 +185,9 @@ namespace
         juce::ComboBox box;
         box.setLookAndFeel (&lnf);
         for (int i = 0; i < numFactoryPresets; ++i)
-            box.addItem (juce::String (i).paddedLeft ('0', 2) + "  " + juce::String (factoryPresets[(size_t) i].name).toUpperCase(), i + 1);
+            box.addItem (juce::String (i).paddedLeft ('0', 2) + "  "
+                             + juce::String (factoryPresets[(size_t) i].name).toUpperCase(),
+                         i + 1);
         box.setSelectedId (1, juce::dontSendNotification);
         box.setBounds (0, 0, 288, 36);
         const int boxX = 320;
@@ -181,8 +203,8 @@ namespace
             g.reduceClipRegion (0, 0, menu.getWidth(), menu.getHeight());
             lnf.drawPopupMenuBackground (g, menu.getWidth(), menu.getHeight());
             for (int i = 0; i < rows; ++i)
-                lnf.drawPopupMenuItem (g, { 0, 4 + i * itemH, menu.getWidth(), itemH }, false, true, i == 2, i == 0, false,
-                                       box.getItemText (i), {}, nullptr, nullptr);
+                lnf.drawPopupMenuItem (g, { 0, 4 + i * itemH, menu.getWidth(), itemH }, false, true, i == 2, i == 0,
+                                       false, box.getItemText (i), {}, nullptr, nullptr);
         }
         box.setLookAndFeel (nullptr);
     }
@@ -228,8 +250,8 @@ namespace
 juce::Image drawWidgetSheet (float scale)
 {
     const int heightUnits = widgetsHeight + displaySheetHeight();
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (sheetWidth * scale), juce::roundToInt ((float) heightUnits * scale),
-                       true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (sheetWidth * scale),
+                       juce::roundToInt ((float) heightUnits * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     drawSheet (g);

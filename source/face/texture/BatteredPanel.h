@@ -11,7 +11,7 @@ namespace zr::tex
 // What a generated panel looks like.
 struct PanelSpec
 {
-    juce::Colour base; // enamel colour; alpha ignored
+    juce::Colour base;  // enamel colour; alpha ignored
     float wear = 0.0f;  // paint chipped off, everywhere and towards the border
     float rust = 0.0f;  // rust grown, everywhere and towards the border
     float edge = 0.0f;  // width of the border zone (logical pixels)
@@ -32,11 +32,11 @@ int panelWorkerCount (unsigned int hardwareThreads) noexcept;
 
 namespace detail
 {
-// Starts one panel worker; may throw std::system_error like std::thread does.
-using ThreadStarter = std::function<std::thread (std::function<void()>)>;
+    // Starts one panel worker; may throw std::system_error like std::thread does.
+    using ThreadStarter = std::function<std::thread (std::function<void()>)>;
 
-// batteredPanel with the thread start replaceable, so a failing start can be exercised.
-juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& spec, int workers,
-                           const ThreadStarter& startThread);
+    // batteredPanel with the thread start replaceable, so a failing start can be exercised.
+    juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& spec, int workers,
+                               const ThreadStarter& startThread);
 } // namespace detail
 } // namespace zr::tex

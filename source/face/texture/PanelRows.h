@@ -21,8 +21,8 @@ struct Layer
 {
     float ax, bx, ay, by, m, o, q;
     int iMin = 0, cells = 0;
-    std::vector<int> cell;   // lattice column per image column, relative to iMin
-    std::vector<float> sx;   // x fade weight per image column
+    std::vector<int> cell; // lattice column per image column, relative to iMin
+    std::vector<float> sx; // x fade weight per image column
 
     void tabulate (int w, float scale)
     {
@@ -66,10 +66,10 @@ struct LayerRow
     std::vector<float> top, bottom; // lattice values of rows j and j + 1
     std::vector<Cell> cell;         // per lattice cell
     static_assert (sizeof (Cell) == sizeof (F4));
-    std::vector<float> tuv;         // per four image columns: their t, then u, then v
+    std::vector<float> tuv; // per four image columns: their t, then u, then v
     int j = 0;
     bool valid = false;
-    F4 sy {};                       // the row's y fade weight in every lane
+    F4 sy {}; // the row's y fade weight in every lane
 
     void allocate (int cells, int w)
     {
@@ -144,11 +144,11 @@ struct LayerRow
 
 enum LayerIndex
 {
-    chip0 = 0,    // 4 octaves
-    tone0 = 4,    // 3 octaves
+    chip0 = 0, // 4 octaves
+    tone0 = 4, // 3 octaves
     toneDetail = 7,
-    rust0 = 8,    // 4 octaves
-    grime0 = 12,  // 3 octaves
+    rust0 = 8,   // 4 octaves
+    grime0 = 12, // 3 octaves
     metalLayer = 15,
     rustTone0 = 16, // 2 octaves, only where rust shows
     layerCount = 18
@@ -167,14 +167,21 @@ struct PanelJob
     juce::Image::BitmapData* bitmap = nullptr;
 
     PanelJob (int wd, int ht, float sc, const PanelSpec& s, int wpx, int hpx)
-        : width (wd), height (ht), w (wpx), h (hpx), scale (sc), spec (s),
-          baseR ((float) s.base.getRed() / 255.0f), baseG ((float) s.base.getGreen() / 255.0f),
-          baseB ((float) s.base.getBlue() / 255.0f), seedPart (s.seed * hashSeedMul), edge (s.edge)
+        : width (wd),
+          height (ht),
+          w (wpx),
+          h (hpx),
+          scale (sc),
+          spec (s),
+          baseR ((float) s.base.getRed() / 255.0f),
+          baseG ((float) s.base.getGreen() / 255.0f),
+          baseB ((float) s.base.getBlue() / 255.0f),
+          seedPart (s.seed * hashSeedMul),
+          edge (s.edge)
     {
         const Octaves oct;
         layers.resize (layerCount);
-        auto octaves = [&] (int first, int n, float ax, float bx, float ay, float by)
-        {
+        auto octaves = [&] (int first, int n, float ax, float bx, float ay, float by) {
             for (int k = 0; k < n; ++k)
                 layers[(size_t) (first + k)] = Layer { ax, bx, ay, by, oct.m[k], oct.o[k], oct.q[k], 0, 0, {}, {} };
         };

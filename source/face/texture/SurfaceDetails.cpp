@@ -7,17 +7,17 @@ namespace zr::tex
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-juce::Random seededRandom (unsigned int seed)
-{
-    return juce::Random ((juce::int64) (juce::uint64) seed); // zero-extended
-}
+    juce::Random seededRandom (unsigned int seed)
+    {
+        return juce::Random ((juce::int64) (juce::uint64) seed); // zero-extended
+    }
 
-void fillDisc (juce::Graphics& g, juce::Point<float> centre, float radius)
-{
-    g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
-}
+    void fillDisc (juce::Graphics& g, juce::Point<float> centre, float radius)
+    {
+        g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    }
 } // namespace
 
 //==============================================================================
@@ -25,54 +25,54 @@ void fillDisc (juce::Graphics& g, juce::Point<float> centre, float radius)
 
 namespace detail
 {
-Scratch nextScratch (juce::Random& rng, juce::Rectangle<float> area, float strength)
-{
-    Scratch s;
-    const float x0 = area.getX() + rng.nextFloat() * area.getWidth();
-    const float y0 = area.getY() + rng.nextFloat() * area.getHeight();
-    float heading = twoPi * rng.nextFloat();
-    const float u = rng.nextFloat();
-    const float length = 6.0f + 140.0f * u * u;
-    s.segments = std::max (2, (int) (length / 6.0f));
-    const float step = length / (float) s.segments;
-
-    juce::Point<float> p (x0, y0);
-    s.path.startNewSubPath (p);
-    for (int k = 0; k < s.segments; ++k)
+    Scratch nextScratch (juce::Random& rng, juce::Rectangle<float> area, float strength)
     {
-        heading += 0.25f * (rng.nextFloat() - 0.5f);
-        p += juce::Point<float> (std::cos (heading), std::sin (heading)) * step;
-        s.path.lineTo (p);
+        Scratch s;
+        const float x0 = area.getX() + rng.nextFloat() * area.getWidth();
+        const float y0 = area.getY() + rng.nextFloat() * area.getHeight();
+        float heading = twoPi * rng.nextFloat();
+        const float u = rng.nextFloat();
+        const float length = 6.0f + 140.0f * u * u;
+        s.segments = std::max (2, (int) (length / 6.0f));
+        const float step = length / (float) s.segments;
+
+        juce::Point<float> p (x0, y0);
+        s.path.startNewSubPath (p);
+        for (int k = 0; k < s.segments; ++k)
+        {
+            heading += 0.25f * (rng.nextFloat() - 0.5f);
+            p += juce::Point<float> (std::cos (heading), std::sin (heading)) * step;
+            s.path.lineTo (p);
+        }
+
+        s.width = 0.3f + 0.9f * rng.nextFloat();
+        s.opacity = (0.18f + 0.45f * rng.nextFloat()) * strength;
+        return s;
     }
 
-    s.width = 0.3f + 0.9f * rng.nextFloat();
-    s.opacity = (0.18f + 0.45f * rng.nextFloat()) * strength;
-    return s;
-}
-
-Drip nextDrip (juce::Random& rng, juce::Point<float> top, float length, float spread)
-{
-    Drip d;
-    d.x = top.x + (rng.nextFloat() - 0.5f) * spread;
-    d.length = (0.4f + 0.6f * rng.nextFloat()) * length;
-    d.width = 1.0f + 0.35f * rng.nextFloat() * spread;
-    return d;
-}
-
-ScrewHead nextScrewHead (juce::Random& rng, juce::Point<float> centre, float radius)
-{
-    ScrewHead head;
-    for (auto& spot : head.spots)
+    Drip nextDrip (juce::Random& rng, juce::Point<float> top, float length, float spread)
     {
-        const float theta = twoPi * rng.nextFloat();
-        const float dist = 0.85f * radius * rng.nextFloat();
-        spot.opacity = 0.35f + 0.4f * rng.nextFloat();
-        spot.diameter = (0.15f + 0.3f * rng.nextFloat()) * radius;
-        spot.centre = centre + juce::Point<float> (std::cos (theta), std::sin (theta)) * dist;
+        Drip d;
+        d.x = top.x + (rng.nextFloat() - 0.5f) * spread;
+        d.length = (0.4f + 0.6f * rng.nextFloat()) * length;
+        d.width = 1.0f + 0.35f * rng.nextFloat() * spread;
+        return d;
     }
-    head.cross = rng.nextFloat() < 0.5f;
-    return head;
-}
+
+    ScrewHead nextScrewHead (juce::Random& rng, juce::Point<float> centre, float radius)
+    {
+        ScrewHead head;
+        for (auto& spot : head.spots)
+        {
+            const float theta = twoPi * rng.nextFloat();
+            const float dist = 0.85f * radius * rng.nextFloat();
+            spot.opacity = 0.35f + 0.4f * rng.nextFloat();
+            spot.diameter = (0.15f + 0.3f * rng.nextFloat()) * radius;
+            spot.centre = centre + juce::Point<float> (std::cos (theta), std::sin (theta)) * dist;
+        }
+        head.cross = rng.nextFloat() < 0.5f;
+        return head;
+    }
 } // namespace detail
 
 void scratches (juce::Graphics& g, juce::Rectangle<float> area, int count, unsigned int seed, float strength)
@@ -122,8 +122,8 @@ void dent (juce::Graphics& g, juce::Point<float> centre, float radius)
     const float r = radius;
     const float cx = centre.x, cy = centre.y;
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0x38), cx - 0.3f * r,
-                                             cy - 0.3f * r, juce::Colours::transparentBlack, cx + 0.6f * r, cy + 0.6f * r,
-                                             true));
+                                             cy - 0.3f * r, juce::Colours::transparentBlack, cx + 0.6f * r,
+                                             cy + 0.6f * r, true));
     fillDisc (g, centre, r);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x1A), cx + 0.35f * r,
                                              cy + 0.35f * r, juce::Colours::transparentWhite, cx + r, cy + r, true));
@@ -139,8 +139,8 @@ void rustyScrew (juce::Graphics& g, juce::Point<float> centre, float radius, flo
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
     fillDisc (g, { cx + 0.8f, cy + 1.5f }, 1.15f * r);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x8C7A3412), cx, cy, juce::Colour (0x007A3412),
-                                             cx + 2.2f * r, cy, true));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0x8C7A3412), cx, cy, juce::Colour (0x007A3412), cx + 2.2f * r, cy, true));
     fillDisc (g, centre, 2.2f * r);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF8D8478), cx - 0.6f * r, cy - 0.7f * r,
@@ -163,8 +163,8 @@ void rustyScrew (juce::Graphics& g, juce::Point<float> centre, float radius, flo
     g.setColour (juce::Colour (0xFF17130F));
     g.fillPath (slot, juce::AffineTransform::rotation (angle).translated (cx, cy));
     if (head.cross)
-        g.fillPath (slot, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::halfPi)
-                              .translated (cx, cy));
+        g.fillPath (slot,
+                    juce::AffineTransform::rotation (angle + juce::MathConstants<float>::halfPi).translated (cx, cy));
 }
 
 void rivet (juce::Graphics& g, juce::Point<float> centre, float radius)

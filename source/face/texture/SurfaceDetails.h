@@ -24,41 +24,41 @@ void rivet (juce::Graphics& g, juce::Point<float> centre, float radius);
 // The random choices behind the seeded painters, exposed so their draw order can be checked.
 namespace detail
 {
-struct Scratch
-{
-    juce::Path path;
-    int segments = 0;
-    float width = 0.0f;
-    float opacity = 0.0f;
-};
+    struct Scratch
+    {
+        juce::Path path;
+        int segments = 0;
+        float width = 0.0f;
+        float opacity = 0.0f;
+    };
 
-// One scratch, taking 6 + segments draws from rng.
-Scratch nextScratch (juce::Random& rng, juce::Rectangle<float> area, float strength);
+    // One scratch, taking 6 + segments draws from rng.
+    Scratch nextScratch (juce::Random& rng, juce::Rectangle<float> area, float strength);
 
-struct Drip
-{
-    float x = 0.0f;
-    float length = 0.0f;
-    float width = 0.0f;
-};
+    struct Drip
+    {
+        float x = 0.0f;
+        float length = 0.0f;
+        float width = 0.0f;
+    };
 
-// One rust run, taking 3 draws from rng.
-Drip nextDrip (juce::Random& rng, juce::Point<float> top, float length, float spread);
+    // One rust run, taking 3 draws from rng.
+    Drip nextDrip (juce::Random& rng, juce::Point<float> top, float length, float spread);
 
-struct ScrewSpot
-{
-    juce::Point<float> centre;
-    float diameter = 0.0f;
-    float opacity = 0.0f;
-};
+    struct ScrewSpot
+    {
+        juce::Point<float> centre;
+        float diameter = 0.0f;
+        float opacity = 0.0f;
+    };
 
-struct ScrewHead
-{
-    std::array<ScrewSpot, 10> spots;
-    bool cross = false;
-};
+    struct ScrewHead
+    {
+        std::array<ScrewSpot, 10> spots;
+        bool cross = false;
+    };
 
-// A screw head's rust spots and slot choice, taking 41 draws from rng.
-ScrewHead nextScrewHead (juce::Random& rng, juce::Point<float> centre, float radius);
+    // A screw head's rust spots and slot choice, taking 41 draws from rng.
+    ScrewHead nextScrewHead (juce::Random& rng, juce::Point<float> centre, float radius);
 } // namespace detail
 } // namespace zr::tex

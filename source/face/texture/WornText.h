@@ -11,9 +11,9 @@ void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 
 namespace detail
 {
-// The worn print of wornText: the text at three times the area's size with its opacity
-// eaten away; no image for an empty text or area.
-juce::Image wornMask (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour,
-                      juce::Justification justification, float wear);
+    // The worn print of wornText: the text at three times the area's size with its opacity
+    // eaten away; no image for an empty text or area.
+    juce::Image wornMask (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                          juce::Colour colour, juce::Justification justification, float wear);
 } // namespace detail
 } // namespace zr::tex

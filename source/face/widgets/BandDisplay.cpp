@@ -20,8 +20,7 @@ namespace
     constexpr float grabDistance = 9.0f;
 } // namespace
 
-BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s)
-    : state (s)
+BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s) : state (s)
 {
     setWantsKeyboardFocus (true);
     setTitle ("Band split");
@@ -43,10 +42,7 @@ BandDisplay::~BandDisplay()
     endGesture();
 }
 
-float BandDisplay::xOf (float hz) const noexcept
-{
-    return xOnAxis (plot, hz);
-}
+float BandDisplay::xOf (float hz) const noexcept { return xOnAxis (plot, hz); }
 
 float BandDisplay::frequencyAt (float x) const noexcept
 {
@@ -140,10 +136,7 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
     repaintChanges();
 }
 
-void BandDisplay::mouseUp (const juce::MouseEvent&)
-{
-    endGesture();
-}
+void BandDisplay::mouseUp (const juce::MouseEvent&) { endGesture(); }
 
 float BandDisplay::limitToNeighbours (int i, float f) const noexcept
 {
@@ -185,7 +178,7 @@ void BandDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
     // About a seventieth of the axis per notch; Shift a tenth of that.
     const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
-                      * (wheel.isReversed ? -1.0f : 1.0f);
+                        * (wheel.isReversed ? -1.0f : 1.0f);
     nudgeEdge (edge, amount * 0.075f * (e.mods.isShiftDown() ? 0.1f : 1.0f));
 }
 
@@ -365,7 +358,8 @@ void BandDisplay::resized()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto screen = screenArea (w, h);
-    const auto hole = screen.getWidth() > 8.0f && screen.getHeight() > 8.0f ? screen.reduced (2.0f) : juce::Rectangle<float>();
+    const auto hole = screen.getWidth() > 8.0f && screen.getHeight() > 8.0f ? screen.reduced (2.0f)
+                                                                            : juce::Rectangle<float>();
     caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 9.0f, hole, 14.0f);
     caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 9.0f, hole, 14.0f);
     screenShape.clear();

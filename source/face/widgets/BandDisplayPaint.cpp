@@ -20,7 +20,9 @@ namespace
         float w, h;
         juce::Rectangle<float> screen, plot;
 
-        Frame (float width, float height) : w (width), h (height), screen (screenArea (w, h)), plot (plotArea (screen)) {}
+        Frame (float width, float height) : w (width), h (height), screen (screenArea (w, h)), plot (plotArea (screen))
+        {
+        }
 
         float x (float hz) const noexcept { return xOnAxis (plot, hz); }
     };
@@ -33,9 +35,11 @@ namespace
             const auto w = f.w, h = f.h;
             g.setColour (displayAlpha (juce::Colours::black, 0x80));
             g.fillPath (caseShadow);
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF23201D), 0.0f, 0.0f, juce::Colour (0xFF080706), 0.0f, h, false));
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF23201D), 0.0f, 0.0f, juce::Colour (0xFF080706),
+                                                     0.0f, h, false));
             g.fillPath (caseFace);
-            tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u, 0.45f);
+            tex::scratches (g, { 3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 14, 991u,
+                            0.45f);
             tex::rustyScrew (g, { 10.0f, 10.0f }, 3.8f, 0.4f, 11u);
             tex::rustyScrew (g, { w - 10.0f, 10.0f }, 3.8f, 1.7f, 12u);
             tex::rustyScrew (g, { 10.0f, h - 10.0f }, 3.8f, 2.6f, 13u);
@@ -69,7 +73,8 @@ namespace
         std::vector<PreparedText> labels;
         for (int hz : gridFrequencies)
             labels.emplace_back (ui::mono (11.0f, true), hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k",
-                                 juce::Rectangle<float> (f.x ((float) hz) - 15.0f, f.plot.getBottom() + 4.0f, 30.0f, 10.0f),
+                                 juce::Rectangle<float> (f.x ((float) hz) - 15.0f, f.plot.getBottom() + 4.0f, 30.0f,
+                                                         10.0f),
                                  juce::Justification::centred, true);
         return labels;
     }
@@ -77,8 +82,11 @@ namespace
     PreparedText unitLabelFor (const Frame& f)
     {
         const auto& p = f.plot;
-        return { ui::mono (11.0f, true), "Hz", { p.getRight() - 22.0f, p.getY() - 12.0f, 24.0f, 10.0f },
-                 juce::Justification::centredRight, true };
+        return { ui::mono (11.0f, true),
+                 "Hz",
+                 { p.getRight() - 22.0f, p.getY() - 12.0f, 24.0f, 10.0f },
+                 juce::Justification::centredRight,
+                 true };
     }
 
     // Phosphor specks and scan lines.
@@ -113,8 +121,10 @@ namespace
             if (! screen.isEmpty())
             {
                 g.setGradientFill (juce::ColourGradient (displayAlpha (juce::Colours::white, 0x12), 20.0f, 10.0f,
-                                                         juce::Colours::transparentWhite, 20.0f, screen.getCentre().y, false));
-                g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f), juce::jmax (0.42f * sh - 6.0f, 0.0f) },
+                                                         juce::Colours::transparentWhite, 20.0f, screen.getCentre().y,
+                                                         false));
+                g.fillRoundedRectangle ({ 30.0f, 13.0f, juce::jmax (sw - 20.0f, 0.0f),
+                                          juce::jmax (0.42f * sh - 6.0f, 0.0f) },
                                         10.0f);
             }
 
@@ -285,7 +295,8 @@ void BandDisplay::paint (juce::Graphics& g)
     const juce::Point<float> corner { 20.0f, 10.0f };
     if (! screen.isEmpty())
         screenShades.render ({ { juce::Colour (0xFF0F2A18), centre, juce::Colour (0xFF020704), corner, true },
-                               { Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner, true } },
+                               { Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner,
+                                 true } },
                              screen, pixelScale, g.getClipBounds().toFloat());
 
     {

@@ -89,7 +89,8 @@ void Knob::paintFocusMark (juce::Graphics& g)
 {
     // A short amber rule under the caption, with a faint glow, like a lit index line.
     const auto box = readoutBox ((float) getWidth(), (float) getHeight());
-    const juce::Line<float> rule { box.getX() + 6.0f, box.getBottom() + 2.0f, box.getRight() - 6.0f, box.getBottom() + 2.0f };
+    const juce::Line<float> rule { box.getX() + 6.0f, box.getBottom() + 2.0f, box.getRight() - 6.0f,
+                                   box.getBottom() + 2.0f };
     g.setColour (ui::amber.withAlpha ((juce::uint8) 0x38));
     g.drawLine (rule, 4.0f);
     g.setColour (ui::amber.withAlpha ((juce::uint8) 0xD9));

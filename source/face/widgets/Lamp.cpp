@@ -24,11 +24,13 @@ void Lamp::paint (juce::Graphics& g)
 
     if (on)
     {
-        g.setGradientFill ({ colour.withAlpha ((juce::uint8) 0x80), cx, cy, colour.withAlpha ((juce::uint8) 0), cx + 1.7f * r, cy, true });
+        g.setGradientFill ({ colour.withAlpha ((juce::uint8) 0x80), cx, cy, colour.withAlpha ((juce::uint8) 0),
+                             cx + 1.7f * r, cy, true });
         g.fillEllipse (circle (1.7f * r));
     }
 
-    g.setGradientFill ({ juce::Colour (0xFF7D786E), cx - r, cy - 1.3f * r, juce::Colour (0xFF201E1B), cx + r, cy + 1.3f * r, false });
+    g.setGradientFill (
+        { juce::Colour (0xFF7D786E), cx - r, cy - 1.3f * r, juce::Colour (0xFF201E1B), cx + r, cy + 1.3f * r, false });
     g.fillEllipse (circle (1.3f * r));
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
     g.drawEllipse (circle (1.3f * r), 0.7f);
@@ -42,7 +44,8 @@ void Lamp::paint (juce::Graphics& g)
     for (auto k : { 0.3f, 0.53f, 0.76f, 0.99f })
         g.drawEllipse (lens.reduced (k * r), 0.5f);
 
-    g.setGradientFill ({ juce::Colour (0x593A2A14), cx, cy + r, juce::Colours::transparentBlack, cx, cy - 0.3f * r, false });
+    g.setGradientFill (
+        { juce::Colour (0x593A2A14), cx, cy + r, juce::Colours::transparentBlack, cx, cy - 0.3f * r, false });
     g.fillEllipse (lens);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4C));

@@ -37,8 +37,8 @@ void Nixie::paint (juce::Graphics& g)
         const juce::Rectangle<float> T (4.0f + (float) k * (tw + 4.0f), 4.0f, tw, th);
         const auto digit = k == 0 ? tensText (value) : unitsText (value);
 
-        g.setGradientFill ({ juce::Colour (0xFF2A1D14), T.getCentreX(), T.getCentreY(), juce::Colour (0xFF0A0705), T.getX(),
-                             T.getY(), true });
+        g.setGradientFill ({ juce::Colour (0xFF2A1D14), T.getCentreX(), T.getCentreY(), juce::Colour (0xFF0A0705),
+                             T.getX(), T.getY(), true });
         g.fillRoundedRectangle (T, 0.45f * tw);
 
         g.setColour (juce::Colour (0x2E6B5A48));
@@ -64,9 +64,10 @@ void Nixie::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xB2FFE2BD));
         g.strokePath (lit, juce::PathStrokeType (0.5f));
 
-        g.setGradientFill ({ juce::Colours::white.withAlpha ((juce::uint8) 0x29), T.getX(), T.getY(), juce::Colours::transparentWhite,
-                             T.getX() + 0.5f * tw, T.getY(), false });
-        g.fillRoundedRectangle (T.getX() + 2.0f, T.getY() + 6.0f, std::max (0.4f * tw - 4.0f, 0.0f), std::max (th - 12.0f, 0.0f), 4.0f);
+        g.setGradientFill ({ juce::Colours::white.withAlpha ((juce::uint8) 0x29), T.getX(), T.getY(),
+                             juce::Colours::transparentWhite, T.getX() + 0.5f * tw, T.getY(), false });
+        g.fillRoundedRectangle (T.getX() + 2.0f, T.getY() + 6.0f, std::max (0.4f * tw - 4.0f, 0.0f),
+                                std::max (th - 12.0f, 0.0f), 4.0f);
     }
 }
 } // namespace zr

@@ -63,7 +63,8 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     g.fillPath (lever, juce::AffineTransform::translation (2.0f, up ? 1.0f : 3.0f));
 
-    g.setGradientFill ({ juce::Colour (0xFF57544E), cx - 0.28f * R, 0.0f, juce::Colour (0xFFB9B5AA), cx + 0.06f * R, 0.0f, false });
+    g.setGradientFill (
+        { juce::Colour (0xFF57544E), cx - 0.28f * R, 0.0f, juce::Colour (0xFFB9B5AA), cx + 0.06f * R, 0.0f, false });
     g.fillPath (lever);
 
     const auto tip = juce::Rectangle<float> (0.7f * R, 0.56f * R).withCentre ({ cx, tipY });

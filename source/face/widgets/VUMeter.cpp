@@ -57,7 +57,8 @@ float VUMeter::angleOf (float position) noexcept { return (2.0f * position - 1.0
 
 juce::Rectangle<float> VUMeter::dialWindow() const noexcept
 {
-    return { 18.0f, 15.0f, juce::jmax ((float) getWidth() - 36.0f, 0.0f), juce::jmax ((float) getHeight() - 30.0f, 0.0f) };
+    return { 18.0f, 15.0f, juce::jmax ((float) getWidth() - 36.0f, 0.0f),
+             juce::jmax ((float) getHeight() - 30.0f, 0.0f) };
 }
 
 juce::Point<float> VUMeter::pivot() const noexcept
@@ -88,7 +89,8 @@ void VUMeter::resized()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto dial = dialWindow();
-    const auto hole = dial.getWidth() > 4.0f && dial.getHeight() > 4.0f ? dial.reduced (2.0f) : juce::Rectangle<float>();
+    const auto hole = dial.getWidth() > 4.0f && dial.getHeight() > 4.0f ? dial.reduced (2.0f)
+                                                                        : juce::Rectangle<float>();
     caseShadow = outlineWithHole ({ 1.5f, 3.0f, w, h }, 5.0f, hole, 0.0f);
     caseFace = outlineWithHole ({ 0.0f, 0.0f, w, h }, 5.0f, hole, 0.0f);
     layersScale = 0.0f; // the layers are made again for the new size
@@ -158,8 +160,9 @@ struct VUMeter::Dial
 void VUMeter::prepareLayers (float pixelScale)
 {
     const auto dial = dialWindow();
-    const Dial d { (float) getWidth(), (float) getHeight(), dial, dial.getWidth(), dial.getHeight(), dial.getX(),
-                   dial.getY(), pivot(), scaleRadius(), tex::seedOf (name), tex::seedOf (caption) };
+    const Dial d { (float) getWidth(),   (float) getHeight(), dial,    dial.getWidth(), dial.getHeight(),
+                   dial.getX(),          dial.getY(),         pivot(), scaleRadius(),   tex::seedOf (name),
+                   tex::seedOf (caption) };
 
     layersScale = pixelScale;
     layersName = name;
@@ -182,9 +185,11 @@ void VUMeter::prepareCase (const Dial& d, float pixelScale)
         const auto w = d.w, h = d.h;
         g.setColour (displayAlpha (juce::Colours::black, 0x80));
         g.fillPath (caseShadow);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A2622), 0.0f, 0.0f, juce::Colour (0xFF0A0908), 0.0f, h, false));
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (0xFF2A2622), 0.0f, 0.0f, juce::Colour (0xFF0A0908), 0.0f, h, false));
         g.fillPath (caseFace);
-        tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, d.sCaption, 0.5f);
+        tex::scratches (g, { 4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) }, 10, d.sCaption,
+                        0.5f);
         tex::rustyScrew (g, { 9.0f, 9.0f }, 3.6f, 0.6f, d.sName + 1u);
         tex::rustyScrew (g, { w - 9.0f, 9.0f }, 3.6f, 2.1f, d.sName + 2u);
         tex::rustyScrew (g, { 9.0f, h - 9.0f }, 3.6f, 1.3f, d.sName + 3u);
@@ -200,7 +205,8 @@ void VUMeter::prepareDialPaper (const Dial& d, float pixelScale)
         {
             const auto s = 0.8f + 5.0f * tex::hash01 (d.sName, i, 3u);
             g.setColour (juce::Colour (0x5D3D18u).withAlpha (0.05f + 0.1f * tex::hash01 (d.sName, i, 4u)));
-            g.fillEllipse (d.left + tex::hash01 (d.sName, i, 1u) * d.W, d.top + tex::hash01 (d.sName, i, 2u) * d.H, s, s);
+            g.fillEllipse (d.left + tex::hash01 (d.sName, i, 1u) * d.W, d.top + tex::hash01 (d.sName, i, 2u) * d.H, s,
+                           s);
         }
 
         juce::Path arc;
@@ -262,7 +268,11 @@ void VUMeter::preparePrint (const Dial& d)
 {
     const auto W = d.W, H = d.H;
     const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
-    unit = { ui::font (0.22f * H, true), "dB", { d.left, d.top + 0.48f * H, W, 0.38f * H }, juce::Justification::centred, true };
+    unit = { ui::font (0.22f * H, true),
+             "dB",
+             { d.left, d.top + 0.48f * H, W, 0.38f * H },
+             juce::Justification::centred,
+             true };
     captionText = { ui::font (0.14f * H, true), caption, printArea, juce::Justification::bottomLeft, true };
     modelText = { ui::font (0.085f * H, false), "M4762  1,5", printArea, juce::Justification::bottomRight, true };
 }
@@ -354,7 +364,8 @@ void VUMeter::paint (juce::Graphics& g)
 
     // Everything but the needle depends only on the size, the device's pixel scale and the
     // strings and crack that seed and shape the details.
-    if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption || layersCracked != cracked)
+    if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption
+        || layersCracked != cracked)
         prepareLayers (pixelScale);
 
     caseLayers.replay (g, true);

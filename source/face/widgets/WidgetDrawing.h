@@ -6,7 +6,8 @@
 namespace zr
 {
 // A rounded outline with a rounded hole cut out of it (none when the hole is empty).
-juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::Rectangle<float> hole, float holeCorner);
+juce::Path outlineWithHole (juce::Rectangle<float> outline, float corner, juce::Rectangle<float> hole,
+                            float holeCorner);
 
 inline juce::Colour displayAlpha (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
 

@@ -23,8 +23,8 @@ juce::MouseEvent mouseAt (juce::Component& c, int x, int y = 80)
 {
     const juce::Point<float> pos { (float) x, (float) y };
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             juce::Time(), pos, juce::Time(), 1, false);
+                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time(),
+                             pos, juce::Time(), 1, false);
 }
 
 // Records what a host would see: gestures and value changes, in order.
@@ -121,12 +121,16 @@ TEST (BandDisplay, PlotAndAxisOfTheFaceDisplay)
 
 TEST (BandDisplay, PlotFollowsTheDisplaySize)
 {
-    struct Case { int w, h; juce::Rectangle<float> plot; };
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<float> plot;
+    };
     const Case cases[] = {
         { 590, 156, { 36.0f, 34.0f, 518.0f, 90.0f } },
         { 200, 100, { 36.0f, 34.0f, 128.0f, 34.0f } },
-        { 100, 60, { 36.0f, 34.0f, 28.0f, 0.0f } },   // screen 40 tall: no room for a plot
-        { 30, 10, { 36.0f, 34.0f, 0.0f, 0.0f } },     // no screen at all
+        { 100, 60, { 36.0f, 34.0f, 28.0f, 0.0f } }, // screen 40 tall: no room for a plot
+        { 30, 10, { 36.0f, 34.0f, 0.0f, 0.0f } },   // no screen at all
     };
 
     for (auto& c : cases)
@@ -228,7 +232,14 @@ TEST (BandDisplay, HoverLightsTheEdgeAndSetsTheCursor)
 TEST (BandDisplay, DraggingEachEdgeToBothEnds)
 {
     // Default program edges: 25, 136, 742, 4046, 22000 Hz.
-    struct Case { int edge; float start; int toX; double expected; const char* why; };
+    struct Case
+    {
+        int edge;
+        float start;
+        int toX;
+        double expected;
+        const char* why;
+    };
     const Case cases[] = {
         { 0, 25.0f, 0, 20.0, "bottom of the axis" },
         { 0, 25.0f, 590, 136.0 / 1.06, "below crossover 1" },
@@ -276,7 +287,12 @@ TEST (BandDisplay, CutEdgesAtTheAxisEndsReadOff)
     rig.release (700);
     EXPECT_EQ (zr::BandDisplay::edgeLabel (4, rig.raw (zr::id::highCut)), "OFF");
 
-    struct Case { int edge; float hz; const char* text; };
+    struct Case
+    {
+        int edge;
+        float hz;
+        const char* text;
+    };
     const Case cases[] = {
         { 0, 20.0f, "OFF" },     { 0, 20.5f, "OFF" },        { 0, 21.0f, "21 Hz" },
         { 4, 22000.0f, "OFF" },  { 4, 21900.0f, "OFF" },     { 4, 21899.0f, "21.9 kHz" },
@@ -356,8 +372,8 @@ TEST (BandDisplay, GesturesStayPairedWhenReleasesGoMissing)
     rig.press ((int) std::lround (faceX (4046.0)));
     EXPECT_EQ (rig.display->dragEdge, 3);
     rig.release (0);
-    EXPECT_EQ (log.events, (std::vector<std::string> { "begin " + lowCut, "end " + lowCut, "begin " + xover3,
-                                                       "end " + xover3 }));
+    EXPECT_EQ (log.events,
+               (std::vector<std::string> { "begin " + lowCut, "end " + lowCut, "begin " + xover3, "end " + xover3 }));
 
     // The display goes away in the middle of a drag.
     log.events.clear();
@@ -374,7 +390,10 @@ TEST (BandDisplay, GesturesStayPairedWhenReleasesGoMissing)
 TEST (BandDisplay, CrossedEdgesDrawNoBand)
 {
     // Band 2 lies between crossover 1 and crossover 2; put them on one spot, then cross them.
-    struct Case { float xover1, xover2; };
+    struct Case
+    {
+        float xover1, xover2;
+    };
     for (auto c : { Case { 500.0f, 500.0f }, Case { 2000.0f, 400.0f } })
     {
         Rig rig;
@@ -420,7 +439,13 @@ TEST (BandDisplay, MutedAndUnsoloedBandsAreDrawnDim)
     const auto reference = blockLight (false, false, false, 100.0f);
     ASSERT_GT (reference, 40.0);
 
-    struct Case { bool mute, solo, otherSolo; float mix; double low, high; const char* what; };
+    struct Case
+    {
+        bool mute, solo, otherSolo;
+        float mix;
+        double low, high;
+        const char* what;
+    };
     const Case cases[] = {
         { false, true, false, 100.0f, 0.6, 1.4, "soloed: bright (amber)" },
         { false, true, true, 100.0f, 0.6, 1.4, "soloed with another: bright" },
@@ -445,7 +470,10 @@ TEST (BandDisplay, BlockHeightFollowsDrivePlusInput)
     // Band 3 spans 742 - 4046 Hz; its trace is the brightest row of its centre column.
     const auto column = (int) std::lround ((faceX (742.0) + faceX (4046.0)) / 2.0);
 
-    struct Case { float drive, input, fraction; };
+    struct Case
+    {
+        float drive, input, fraction;
+    };
     const Case cases[] = {
         { -24.0f, 0.0f, 0.04f }, { 0.0f, -24.0f, 0.04f }, { -12.0f, -10.08f, 0.04f },
         { 0.0f, 0.0f, 0.5f },    { 6.0f, 0.0f, 0.625f },  { -6.0f, 0.0f, 0.375f },
@@ -526,8 +554,8 @@ double axisT (double hz) { return std::log (hz / 20.0) / std::log (1100.0); }
 juce::MouseEvent wheelEvent (juce::Component& c, int x, juce::ModifierKeys mods)
 {
     const juce::Point<float> pos { (float) x, 80.0f };
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &c, &c, juce::Time(), pos, juce::Time(), 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, juce::Time(), pos, juce::Time(), 1, false);
 }
 } // namespace
 
@@ -561,7 +589,6 @@ TEST (BandDisplay, WheelMovesTheHoveredEdgeShiftForFineOneGestureEach)
     rig.display->mouseExit (mouseAt (*rig.display, 0));
     rig.display->mouseWheelMove (wheelEvent (*rig.display, (int) std::lround (faceX (2000.0)), {}), notch);
     EXPECT_TRUE (log.events.empty());
-
 }
 
 TEST (BandDisplay, DoubleClickPutsAnEdgeBackToItsDefault)
@@ -592,7 +619,6 @@ TEST (BandDisplay, DoubleClickPutsAnEdgeBackToItsDefault)
     EXPECT_NEAR (rig.raw (zr::id::lowCut), 25.0f, 0.01f);
     EXPECT_EQ (log.count ("begin"), 1);
     EXPECT_EQ (log.count ("end"), 1);
-
 }
 
 TEST (BandDisplay, KeysChooseAndMoveTheFocusedEdge)

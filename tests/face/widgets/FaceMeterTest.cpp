@@ -32,7 +32,8 @@ namespace
             return juce::Point<float> ((float) (108.0 + r * std::sin (theta)), (float) (168.4 - r * std::cos (theta)));
         };
         auto redPixels = [&] (double db) {
-            const auto box = (juce::Rectangle<float> (10.0f, 12.0f).withCentre (numeralCentre (db)) * 2.0f).toNearestInt();
+            const auto box =
+                (juce::Rectangle<float> (10.0f, 12.0f).withCentre (numeralCentre (db)) * 2.0f).toNearestInt();
             int n = 0;
             for (int y = box.getY(); y < box.getBottom(); ++y)
                 for (int x = box.getX(); x < box.getRight(); ++x)

@@ -27,15 +27,28 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::Point<
 // Everything the host hears from the processor.
 struct HostEar : juce::AudioProcessorListener
 {
-    struct Event { char kind; int index; float value; };
+    struct Event
+    {
+        char kind;
+        int index;
+        float value;
+    };
     std::vector<Event> events;
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { events.push_back ({ 'v', index, v }); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override
+    {
+        events.push_back ({ 'v', index, v });
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index, 0 }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0 }); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ({ 'b', index, 0 });
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ({ 'e', index, 0 });
+    }
 };
-
 
 juce::RangedAudioParameter& parameter (zr::ZR4Processor& p, const juce::String& id)
 {
@@ -48,11 +61,17 @@ juce::RangedAudioParameter& parameter (zr::ZR4Processor& p, const juce::String& 
 TEST (Knob, StyleSetsSweepAndDragSensitivity)
 {
     zr::ZR4Processor p;
-    struct Case { const char* id; const char* style; float start, end; int pixels; };
+    struct Case
+    {
+        const char* id;
+        const char* style;
+        float start, end;
+        int pixels;
+    };
     const Case cases[] {
-        { "lowCut", "small", 3.9269910f, 8.6393805f, 280 },   { "input", "bar", 3.9269910f, 8.6393805f, 280 },
-        { "drive1", "big", 3.9269910f, 8.6393805f, 280 },     { "shape2", "selector", 5.2359877f, 7.3303833f, 110 },
-        { "level3", "fancy", 3.9269910f, 8.6393805f, 280 },   { "mix", "Selector", 3.9269910f, 8.6393805f, 280 },
+        { "lowCut", "small", 3.9269910f, 8.6393805f, 280 }, { "input", "bar", 3.9269910f, 8.6393805f, 280 },
+        { "drive1", "big", 3.9269910f, 8.6393805f, 280 },   { "shape2", "selector", 5.2359877f, 7.3303833f, 110 },
+        { "level3", "fancy", 3.9269910f, 8.6393805f, 280 }, { "mix", "Selector", 3.9269910f, 8.6393805f, 280 },
     };
     for (const auto& c : cases)
     {
@@ -61,7 +80,8 @@ TEST (Knob, StyleSetsSweepAndDragSensitivity)
         EXPECT_NEAR (rp.startAngleRadians, c.start, 1e-6f) << c.style;
         EXPECT_NEAR (rp.endAngleRadians, c.end, 1e-6f) << c.style;
         EXPECT_TRUE (rp.stopAtEnd) << c.style;
-        EXPECT_NEAR (rp.endAngleRadians - rp.startAngleRadians, juce::String (c.style) == "selector" ? 2.0f * pi / 3.0f : 1.5f * pi, 1e-5f);
+        EXPECT_NEAR (rp.endAngleRadians - rp.startAngleRadians,
+                     juce::String (c.style) == "selector" ? 2.0f * pi / 3.0f : 1.5f * pi, 1e-5f);
         EXPECT_EQ (k.slider.getMouseDragSensitivity(), c.pixels) << c.style;
         EXPECT_EQ (k.slider.getProperties()["knob"].toString(), c.style);
         EXPECT_EQ (k.slider.getName(), c.id);
@@ -77,9 +97,18 @@ TEST (Knob, DragOverSensitivityCoversFullRange)
 {
     // Dragging up by half the sensitivity moves the parameter half-way.
     zr::ZR4Processor p;
-    struct Case { const char* id; const char* style; float from; int drag; float expectedNormalised; };
-    const Case cases[] { { "mix", "big", 0.0f, -140, 0.5f }, { "level1", "bar", 0.5f, -70, 0.75f },
-                         { "input", "small", 1.0f, 280, 0.0f }, { "shape1", "selector", 0.0f, -55, 0.5f },
+    struct Case
+    {
+        const char* id;
+        const char* style;
+        float from;
+        int drag;
+        float expectedNormalised;
+    };
+    const Case cases[] { { "mix", "big", 0.0f, -140, 0.5f },
+                         { "level1", "bar", 0.5f, -70, 0.75f },
+                         { "input", "small", 1.0f, 280, 0.0f },
+                         { "shape1", "selector", 0.0f, -55, 0.5f },
                          { "shape2", "selector", 0.0f, -110, 1.0f } };
     for (const auto& c : cases)
     {
@@ -123,9 +152,17 @@ TEST (Knob, DoubleClickResetsParameterAndHostHearsIt)
 {
     zr::ZR4Processor p;
     HostEar ear;
-    struct Case { const char* id; const char* style; float away; };
-    const Case cases[] { { "xover2", "small", 0.9f }, { "drive1", "big", 0.1f }, { "shape4", "selector", 1.0f },
-                         { "mix", "big", 0.2f }, { "lowCut", "small", 0.7f } };
+    struct Case
+    {
+        const char* id;
+        const char* style;
+        float away;
+    };
+    const Case cases[] { { "xover2", "small", 0.9f },
+                         { "drive1", "big", 0.1f },
+                         { "shape4", "selector", 1.0f },
+                         { "mix", "big", 0.2f },
+                         { "lowCut", "small", 0.7f } };
     for (const auto& c : cases)
     {
         auto& param = parameter (p, c.id);
@@ -157,7 +194,11 @@ TEST (Knob, DoubleClickResetsParameterAndHostHearsIt)
 TEST (Knob, TooltipNamesParameterWithHint)
 {
     zr::ZR4Processor p;
-    struct Case { const char* id; const char* tip; };
+    struct Case
+    {
+        const char* id;
+        const char* tip;
+    };
     const Case cases[] { { "drive1", "Band 1 Drive  (double-click to reset)" },
                          { "xover2", "Crossover 2  (double-click to reset)" },
                          { "bmix3", "Band 3 Mix  (double-click to reset)" },
@@ -175,7 +216,10 @@ TEST (Knob, SliderLeavesTheReadoutStrip)
 {
     zr::ZR4Processor p;
     zr::Knob k (p.apvts, "input", "", "bar");
-    struct Case { int w, h, sliderH; };
+    struct Case
+    {
+        int w, h, sliderH;
+    };
     const Case cases[] { { 80, 100, 74 }, { 80, 26, 0 }, { 80, 10, 0 }, { 64, 27, 1 }, { 120, 0, 0 } };
     for (const auto& c : cases)
     {
@@ -186,9 +230,15 @@ TEST (Knob, SliderLeavesTheReadoutStrip)
 
 TEST (Knob, ReadoutBoxGeometry)
 {
-    struct Case { float w, h; juce::Rectangle<float> box; };
-    const Case cases[] { { 60, 100, { 2, 78, 56, 18 } }, { 200, 100, { 58, 78, 84, 18 } },
-                         { 88, 26, { 2, 4, 84, 18 } },   { 100, 20, { 8, 1, 84, 18 } } };
+    struct Case
+    {
+        float w, h;
+        juce::Rectangle<float> box;
+    };
+    const Case cases[] { { 60, 100, { 2, 78, 56, 18 } },
+                         { 200, 100, { 58, 78, 84, 18 } },
+                         { 88, 26, { 2, 4, 84, 18 } },
+                         { 100, 20, { 8, 1, 84, 18 } } };
     for (const auto& c : cases)
         EXPECT_EQ (zr::Knob::readoutBox (c.w, c.h), c.box) << c.w << "x" << c.h;
 }
@@ -394,13 +444,13 @@ TEST (Knob, KeysStepAFocusedKnobOneGestureEach)
     using K = juce::KeyPress;
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     const Case cases[] {
-        { "drive1", 0.0f, K::upKey, {}, 0.48f },         // a hundredth of 48 dB
+        { "drive1", 0.0f, K::upKey, {}, 0.48f }, // a hundredth of 48 dB
         { "drive1", 0.0f, K::leftKey, {}, -0.48f },
-        { "drive1", 0.0f, K::pageUpKey, {}, 4.8f },      // a tenth
+        { "drive1", 0.0f, K::pageUpKey, {}, 4.8f }, // a tenth
         { "drive1", 0.0f, K::pageDownKey, shift, -0.48f },
-        { "drive1", 0.0f, K::rightKey, shift, 0.05f },   // 0.048, on the 0.01 grid
-        { "drive1", 24.0f, K::upKey, {}, 24.0f },        // already at the top: nothing
-        { "shape1", 1.0f, K::upKey, {}, 2.0f },          // a model at a time
+        { "drive1", 0.0f, K::rightKey, shift, 0.05f }, // 0.048, on the 0.01 grid
+        { "drive1", 24.0f, K::upKey, {}, 24.0f },      // already at the top: nothing
+        { "shape1", 1.0f, K::upKey, {}, 2.0f },        // a model at a time
         { "shape1", 1.0f, K::downKey, shift, 0.0f },
         { "bmix1", 50.0f, K::downKey, {}, 49.0f },
     };
@@ -437,17 +487,17 @@ TEST (Knob, TypedValuesInTheUnitsShownAreOneGestureBadTextChangesNothing)
         float value; // plain value afterwards
     };
     const Case cases[] {
-        { "xover2", "1.2 kHz", true, 1200.0f },    { "xover2", "850", true, 850.0f },
-        { "xover2", "850 hz", true, 850.0f },      { "xover2", "2.5k", true, 2500.0f },
-        { "xover2", "99 kHz", true, 8000.0f },     // beyond the range: its end
-        { "lowCut", "Off", true, 20.0f },          { "highCut", "off", true, 22000.0f },
-        { "drive1", "-3.5 dB", true, -3.5f },      { "drive1", "+12", true, 12.0f },
-        { "bmix2", "40 %", true, 40.0f },          { "shape1", "4", true, 3.0f },
-        { "shape1", "transistor", true, 2.0f },    { "shape1", "Fold", true, 4.0f },
-        { "drive1", "loud", false, 0.0f },         { "drive1", "12 Hz", false, 0.0f },
-        { "drive1", "", false, 0.0f },             { "drive1", "1.2.3", false, 0.0f },
-        { "drive1", "3-4", false, 0.0f },          { "xover2", "1.2 MHz", false, 742.0f },
-        { "shape1", "6", false, 0.0f },            { "shape1", "0", false, 0.0f },
+        { "xover2", "1.2 kHz", true, 1200.0f }, { "xover2", "850", true, 850.0f },
+        { "xover2", "850 hz", true, 850.0f },   { "xover2", "2.5k", true, 2500.0f },
+        { "xover2", "99 kHz", true, 8000.0f }, // beyond the range: its end
+        { "lowCut", "Off", true, 20.0f },       { "highCut", "off", true, 22000.0f },
+        { "drive1", "-3.5 dB", true, -3.5f },   { "drive1", "+12", true, 12.0f },
+        { "bmix2", "40 %", true, 40.0f },       { "shape1", "4", true, 3.0f },
+        { "shape1", "transistor", true, 2.0f }, { "shape1", "Fold", true, 4.0f },
+        { "drive1", "loud", false, 0.0f },      { "drive1", "12 Hz", false, 0.0f },
+        { "drive1", "", false, 0.0f },          { "drive1", "1.2.3", false, 0.0f },
+        { "drive1", "3-4", false, 0.0f },       { "xover2", "1.2 MHz", false, 742.0f },
+        { "shape1", "6", false, 0.0f },         { "shape1", "0", false, 0.0f },
         { "mix", "off", false, 100.0f },
     };
     for (const auto& c : cases)
@@ -481,8 +531,16 @@ TEST (Knob, CtrlClickRightClickOrReturnOpenTheFieldEscapeCancelsEnterApplies)
         std::function<void()> open;
     };
     const Opener openers[] {
-        { "ctrl-click", [&] { k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier))); } },
-        { "right click", [&] { k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier))); } },
+        { "ctrl-click",
+          [&] {
+              k.slider.mouseDown (pointer (k.slider, at,
+                                           juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
+                                                               | juce::ModifierKeys::ctrlModifier)));
+          } },
+        { "right click",
+          [&] {
+              k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+          } },
         { "Return", [&] { k.slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
     };
     for (const auto& o : openers)

@@ -17,8 +17,6 @@ juce::Image paintOf (juce::Component& c)
     return img;
 }
 
-
-
 juce::Image crop (const juce::Image& img, juce::Rectangle<int> area) { return img.getClippedImage (area).createCopy(); }
 
 } // namespace
@@ -40,11 +38,16 @@ TEST (Lamp, BezelAndHaloGeometry)
     // A 24 x 24 lamp: lens radius 7.2, bezel 9.36, halo 12.24 (clipped by the bounds).
     zr::Lamp lamp (juce::Colour (0xFFB5552C));
     lamp.setBounds (0, 0, 24, 24);
-    struct Case { int x, y; bool dark, lit; const char* where; };
+    struct Case
+    {
+        int x, y;
+        bool dark, lit;
+        const char* where;
+    };
     const Case cases[] {
         { 12, 12, true, true, "lens" },         { 20, 12, true, true, "bezel inside 9.36" },
-        { 3, 12, true, true, "bezel left" },     { 22, 12, false, true, "halo only" },
-        { 12, 0, false, true, "halo top" },      { 0, 0, false, false, "corner beyond halo" },
+        { 3, 12, true, true, "bezel left" },    { 22, 12, false, true, "halo only" },
+        { 12, 0, false, true, "halo top" },     { 0, 0, false, false, "corner beyond halo" },
         { 23, 23, false, false, "far corner" },
     };
     for (bool on : { false, true })
@@ -101,7 +104,11 @@ TEST (Lamp, RepaintsOnlyOnChange)
     int repaints = 0;
     lamp.setCachedComponentImage (new RepaintCounter (repaints));
     repaints = 0;
-    struct Step { bool v; int total; };
+    struct Step
+    {
+        bool v;
+        int total;
+    };
     const Step steps[] { { false, 0 }, { true, 1 }, { true, 1 }, { true, 1 }, { false, 2 }, { false, 2 }, { true, 3 } };
     for (const auto& s : steps)
     {
@@ -115,8 +122,13 @@ TEST (Lamp, RepaintsOnlyOnChange)
 //==============================================================================
 TEST (Nixie, DigitsShown)
 {
-    struct Case { int value; const char* tens; const char* units; };
-    const Case cases[] { { 0, "0", "0" }, { 7, "0", "7" }, { 16, "1", "6" }, { 123, "2", "3" },
+    struct Case
+    {
+        int value;
+        const char* tens;
+        const char* units;
+    };
+    const Case cases[] { { 0, "0", "0" },  { 7, "0", "7" },   { 16, "1", "6" },  { 123, "2", "3" },
                          { 99, "9", "9" }, { 100, "0", "0" }, { -3, "0", "-3" }, { -42, "-4", "-2" } };
     for (const auto& c : cases)
     {
@@ -141,10 +153,14 @@ TEST (Nixie, EachTubeDrawsItsOwnDigit)
         return paintOf (n);
     };
     const juce::Rectangle<int> left { 0, 0, 30, 44 }, right { 30, 0, 30, 44 };
-    struct Case { int a, b; bool sameLeft, sameRight; };
+    struct Case
+    {
+        int a, b;
+        bool sameLeft, sameRight;
+    };
     const Case cases[] {
-        { 7, 8, true, false },     { 16, 26, false, true },   { 16, 116, true, true },  { 23, 123, true, true },
-        { 3, -3, true, false },    { 0, 100, true, true },    { 45, 54, false, false }, { 1, 1, true, true },
+        { 7, 8, true, false },  { 16, 26, false, true }, { 16, 116, true, true },  { 23, 123, true, true },
+        { 3, -3, true, false }, { 0, 100, true, true },  { 45, 54, false, false }, { 1, 1, true, true },
     };
     for (const auto& c : cases)
     {

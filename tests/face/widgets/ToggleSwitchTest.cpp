@@ -12,17 +12,27 @@ using pixeltest::samePixels;
 juce::MouseEvent clickAt (juce::Component& c, juce::Point<float> p)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                             juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f,
+                             0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
 }
 
 struct HostEar : juce::AudioProcessorListener
 {
     std::vector<std::pair<char, int>> events;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ({ 'v', index }); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        events.push_back ({ 'v', index });
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index }); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ({ 'b', index });
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ({ 'e', index });
+    }
 };
 
 juce::Image paintSwitch (zr::ToggleSwitch& s, bool highlighted, bool down)
@@ -40,7 +50,11 @@ TEST (ToggleSwitch, LeverUpWhenOnDownWhenOff)
     zr::ZR4Processor p;
     zr::ToggleSwitch s (p.apvts, "solo1");
     s.setBounds (0, 0, 30, 52); // the face's switch: R = 24.5 / 1.88, tip centres at y = 5.15 and 46.85
-    struct Case { bool on; int tipRow, bareRow; };
+    struct Case
+    {
+        bool on;
+        int tipRow, bareRow;
+    };
     const Case cases[] { { true, 5, 46 }, { false, 46, 5 } };
     for (const auto& c : cases)
     {
@@ -63,7 +77,10 @@ TEST (ToggleSwitch, LeverIsDrawnWholeInsideItsBounds)
     // positions, whatever the size; the tip still comes within a few pixels of the edge.
     zr::ZR4Processor p;
     zr::ToggleSwitch s (p.apvts, "mute1");
-    struct Size { int w, h; };
+    struct Size
+    {
+        int w, h;
+    };
     for (const auto& size : { Size { 30, 52 }, Size { 30, 44 }, Size { 60, 100 }, Size { 100, 44 }, Size { 20, 30 } })
         for (bool on : { false, true })
         {
@@ -79,7 +96,8 @@ TEST (ToggleSwitch, LeverIsDrawnWholeInsideItsBounds)
             EXPECT_EQ (top, 0) << size.w << "x" << size.h << (on ? " on" : " off");
             EXPECT_EQ (bottom, 0) << size.w << "x" << size.h << (on ? " on" : " off");
             const int nearEdge = on ? 3 : size.h - 4;
-            EXPECT_GT (img.getPixelAt (size.w / 2, nearEdge).getAlpha(), 0) << size.w << "x" << size.h << (on ? " on" : " off");
+            EXPECT_GT (img.getPixelAt (size.w / 2, nearEdge).getAlpha(), 0)
+                << size.w << "x" << size.h << (on ? " on" : " off");
         }
 }
 
@@ -89,9 +107,13 @@ TEST (ToggleSwitch, SizedByHeightOrWidth)
     // around the centre, its shadow falls right.
     zr::ZR4Processor p;
     zr::ToggleSwitch s (p.apvts, "mute2");
-    struct Case { int w, h; float R; };
-    const Case cases[] { { 30, 44, 10.904f }, { 100, 44, 10.904f }, { 10, 44, 5.0f }, { 60, 100, 25.798f },
-                         { 24, 100, 12.0f }, { 30, 52, 13.032f } };
+    struct Case
+    {
+        int w, h;
+        float R;
+    };
+    const Case cases[] { { 30, 44, 10.904f },  { 100, 44, 10.904f }, { 10, 44, 5.0f },
+                         { 60, 100, 25.798f }, { 24, 100, 12.0f },   { 30, 52, 13.032f } };
     for (const auto& c : cases)
     {
         EXPECT_NEAR (zr::ToggleSwitch::unitFor ((float) c.w, (float) c.h), c.R, 1e-3f) << c.w << "x" << c.h;
@@ -189,7 +211,11 @@ TEST (ToggleSwitch, FollowsParameterBothWays)
 TEST (ToggleSwitch, TooltipIsTheParameterName)
 {
     zr::ZR4Processor p;
-    struct Case { const char* id; const char* tip; };
+    struct Case
+    {
+        const char* id;
+        const char* tip;
+    };
     const Case cases[] { { "solo1", "Band 1 Solo" }, { "mute4", "Band 4 Mute" }, { "solo3", "Band 3 Solo" } };
     for (const auto& c : cases)
     {

@@ -14,8 +14,8 @@ juce::Image render (zr::VUMeter& meter)
     return image;
 }
 
-juce::Image render (const juce::String& name, const juce::String& caption, bool cracked, float needle,
-                    int w = 180, int h = 110)
+juce::Image render (const juce::String& name, const juce::String& caption, bool cracked, float needle, int w = 180,
+                    int h = 110)
 {
     zr::VUMeter meter (name, caption, cracked);
     meter.setSize (w, h);
@@ -65,7 +65,7 @@ TEST (VUMeter, RepaintsWhenTheNeedleTipMovesMoreThanATwentiethOfAPixel)
         float tipPixels; // at scale 1
         bool repaint;
     };
-    const Case cases[] { { 1.0f, 0.04f, false }, { 1.0f, 0.06f, true }, { 2.0f, 0.03f, true },
+    const Case cases[] { { 1.0f, 0.04f, false }, { 1.0f, 0.06f, true },  { 2.0f, 0.03f, true },
                          { 2.0f, 0.02f, false }, { 0.7f, 0.06f, false }, { 0.7f, 0.08f, true } };
     for (const auto& c : cases)
     {
@@ -105,7 +105,13 @@ TEST (VUMeter, ScaleMapping)
 
 TEST (VUMeter, GeometryFollowsTheSize)
 {
-    struct Case { int w, h; juce::Rectangle<float> window; juce::Point<float> pivot; float radius; };
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<float> window;
+        juce::Point<float> pivot;
+        float radius;
+    };
     const Case cases[] = {
         { 180, 110, { 18.0f, 15.0f, 144.0f, 80.0f }, { 90.0f, 119.0f }, 76.8f },
         { 36, 30, { 18.0f, 15.0f, 0.0f, 0.0f }, { 18.0f, 15.0f }, 0.0f },
@@ -142,7 +148,11 @@ TEST (VUMeter, StartsAtRestAndIgnoresTheMouse)
 TEST (VUMeter, NeedlePointsAlongItsScaleAngle)
 {
     // Each needle darkens its own ray and not the ray of a needle far away.
-    struct Case { float needle; float elsewhere; };
+    struct Case
+    {
+        float needle;
+        float elsewhere;
+    };
     const Case cases[] = {
         { 0.0f, 1.0f }, { 1.0f, 0.0f }, { zr::VUMeter::positionOf (0.0f), 0.0f }, { 0.5f, 0.0f }, { 0.25f, 0.9f },
     };
@@ -167,7 +177,8 @@ TEST (VUMeter, EverythingMovingStaysInsideTheWindow)
 
     for (float needle : { -0.05f, 1.1f })
     {
-        const auto moved = differences (render ("OUTPUT", "OUTPUT", true, 0.5f), render ("OUTPUT", "OUTPUT", true, needle));
+        const auto moved = differences (render ("OUTPUT", "OUTPUT", true, 0.5f),
+                                        render ("OUTPUT", "OUTPUT", true, needle));
         EXPECT_FALSE (moved.isEmpty());
         EXPECT_TRUE (window.contains (moved.getBounds())) << needle;
     }

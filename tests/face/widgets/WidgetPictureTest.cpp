@@ -13,9 +13,11 @@ using pixeltest::differingPixels;
 
 // A picture of `w` x `h` units at `scale` device pixels per unit, drawn at `origin` (units) of
 // a device whose own origin is a whole pixel, over a fixed backdrop.
-juce::Image picture (int w, int h, float scale, juce::Point<float> origin, const std::function<void (juce::Graphics&)>& paint)
+juce::Image picture (int w, int h, float scale, juce::Point<float> origin,
+                     const std::function<void (juce::Graphics&)>& paint)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale),
+                       true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xFF6A6254));
     g.addTransform (juce::AffineTransform::translation (-origin).scaled (scale));
@@ -31,8 +33,12 @@ struct Placement
 };
 
 // Where the widgets appear: alone at whole scales, and at their places on the face at 1.5.
-const Placement placements[] { { 2.0f, {} }, { 1.0f, {} }, { 1.5f, {} }, { 1.5f, { 30.0f, 128.0f } },
-                               { 1.5f, { 640.0f, 116.0f } }, { 0.7f, { 876.0f, 116.0f } } };
+const Placement placements[] { { 2.0f, {} },
+                               { 1.0f, {} },
+                               { 1.5f, {} },
+                               { 1.5f, { 30.0f, 128.0f } },
+                               { 1.5f, { 640.0f, 116.0f } },
+                               { 0.7f, { 876.0f, 116.0f } } };
 
 void expectSamePicture (juce::Component& widget, const std::function<void (juce::Graphics&)>& paint,
                         const std::function<void (juce::Graphics&)>& reference, const std::string& what)
@@ -57,8 +63,10 @@ TEST (WidgetPicture, MeterMatchesThePlainDrawing)
         int w, h;
         float needle;
     };
-    const Case cases[] { { "INPUT", false, 216, 148, 0.0f },  { "OUTPUT", true, 216, 148, 0.6857f },
-                         { "OUTPUT", true, 180, 110, 1.1f }, { "INPUT", false, 90, 60, 0.5f },
+    const Case cases[] { { "INPUT", false, 216, 148, 0.0f },
+                         { "OUTPUT", true, 216, 148, 0.6857f },
+                         { "OUTPUT", true, 180, 110, 1.1f },
+                         { "INPUT", false, 90, 60, 0.5f },
                          { "INPUT", false, 30, 25, 0.3f } };
     for (const auto& c : cases)
     {
@@ -103,7 +111,11 @@ TEST (WidgetPicture, BandDisplayMatchesThePlainDrawing)
     };
     const Case cases[] {
         { "defaults", [] {} },
-        { "a program with an edge hovered", [&] { processor.setCurrentProgram (5); display.hoverEdge = 2; } },
+        { "a program with an edge hovered",
+          [&] {
+              processor.setCurrentProgram (5);
+              display.hoverEdge = 2;
+          } },
         { "solo, mute and a dragged cut edge",
           [&] {
               set ("solo2", 1.0f);
