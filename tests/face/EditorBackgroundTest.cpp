@@ -1,4 +1,5 @@
-// The face background: rendered once per processor, reproducible, opaque, at two pixels per unit.
+// The face background: rendered once and kept by every processor that opened an editor, reproducible,
+// opaque, at two pixels per unit.
 #include "support/EditorTestSupport.h"
 #include "support/PixelTestSupport.h"
 
@@ -39,19 +40,21 @@ using pixeltest::samePixels;
     TEST (EditorBackgroundCache, RenderedOnceAndSharedByLaterEditors)
     {
         auto processor = std::make_unique<ZR4Processor>();
-        ASSERT_TRUE (processor->backgroundCache.isNull());
+        ASSERT_EQ (processor->backgroundCache, nullptr);
 
         const juce::ImagePixelData* first = nullptr;
         {
             ZR4Editor editor (*processor);
-            ASSERT_TRUE (processor->backgroundCache.isValid());
-            first = processor->backgroundCache.getPixelData().get();
+            ASSERT_NE (processor->backgroundCache, nullptr);
+            ASSERT_TRUE (processor->backgroundCache->isValid());
+            first = processor->backgroundCache->getPixelData().get();
             EXPECT_EQ (editor.face.background.getPixelData().get(), first);
         }
 
         // Closed: the processor keeps the image.
-        ASSERT_TRUE (processor->backgroundCache.isValid());
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        ASSERT_TRUE (processor->backgroundCache->isValid());
+        EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
 
         // Re-opened, resized, another program: no new render.
         {
@@ -60,15 +63,16 @@ using pixeltest::samePixels;
             editor.setSize (1680, 1140);
             processor->setCurrentProgram (9);
             editor.face.tick (0.033f);
-            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+            EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
         }
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+        EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
     }
 
     TEST_F (EditorBackground, FullyOpaqueAtTwicePixelsAndIdenticalOnEveryRender)
     {
         ZR4Editor editor (*processor);
-        const auto& cached = processor->backgroundCache;
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        const auto& cached = *processor->backgroundCache;
         ASSERT_TRUE (cached.isValid());
         EXPECT_EQ (cached.getWidth(), 2240);
         EXPECT_EQ (cached.getHeight(), 1520);
@@ -82,7 +86,7 @@ using pixeltest::samePixels;
         // A render on another processor's face is the same picture too.
         ZR4Processor other;
         other.setCurrentProgram (12);
-        other.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
+        other.backgroundCache = std::make_shared<const juce::Image> (juce::Image::ARGB, 4, 4, true);
         ZR4Editor otherEditor (other);
         EXPECT_TRUE (samePixels (cached, otherEditor.face.renderBackground()));
     }
@@ -95,7 +99,7 @@ using pixeltest::samePixels;
         const auto serial = editor.face.renderBackground (1);
         for (const int threads : { 2, 3, 8 })
             EXPECT_TRUE (samePixels (serial, editor.face.renderBackground (threads))) << threads << " threads";
-        EXPECT_TRUE (samePixels (serial, processor->backgroundCache));
+        EXPECT_TRUE (samePixels (serial, *processor->backgroundCache));
     }
 
     // The face shows a copy resampled once per window size; it must look like the rendered
@@ -104,7 +108,7 @@ using pixeltest::samePixels;
     {
         ZR4Editor editor (*processor);
         auto& face = editor.face;
-        const auto* source = processor->backgroundCache.getPixelData().get();
+        const auto* source = processor->backgroundCache->getPixelData().get();
 
         for (const float scale : { 0.7f, 1.0f, 1.5f })
         {
@@ -118,7 +122,7 @@ using pixeltest::samePixels;
                 g.fillAll (juce::Colours::black);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 if (direct)
-                    g.drawImage (processor->backgroundCache, { 0.0f, 0.0f, 1120.0f, 760.0f });
+                    g.drawImage (*processor->backgroundCache, { 0.0f, 0.0f, 1120.0f, 760.0f });
                 else
                     face.paint (g);
                 return window;
@@ -127,12 +131,13 @@ using pixeltest::samePixels;
             EXPECT_EQ (pixeltest::differingPixels (viaCopy, paintFace (true), 1), 0);
 
             // One copy per size, made from the one rendered image, which stays as it was.
-            ASSERT_EQ (face.scaledBackground.getWidth(), w);
-            ASSERT_EQ (face.scaledBackground.getHeight(), h);
-            const auto* copy = face.scaledBackground.getPixelData().get();
+            ASSERT_NE (face.scaledBackground, nullptr);
+            ASSERT_EQ (face.scaledBackground->getWidth(), w);
+            ASSERT_EQ (face.scaledBackground->getHeight(), h);
+            const auto* copy = face.scaledBackground->getPixelData().get();
             paintFace (false);
-            EXPECT_EQ (face.scaledBackground.getPixelData().get(), copy);
-            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), source);
+            EXPECT_EQ (face.scaledBackground->getPixelData().get(), copy);
+            EXPECT_EQ (processor->backgroundCache->getPixelData().get(), source);
             EXPECT_EQ (face.background.getPixelData().get(), source);
         }
     }
@@ -140,7 +145,8 @@ using pixeltest::samePixels;
     TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
     {
         ZR4Editor editor (*processor);
-        const auto& bg = processor->backgroundCache;
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        const auto& bg = *processor->backgroundCache;
 
         // Painting the face alone at one pixel per unit gives the background halved.
         juce::Image painted (juce::Image::ARGB, 1120, 760, true);

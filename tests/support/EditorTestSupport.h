@@ -39,7 +39,7 @@ private:
 // The stand-in image is transparent: a face that rendered anyway would replace nothing.
 inline void preloadBackground (ZR4Processor& processor)
 {
-    processor.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
+    processor.backgroundCache = std::make_shared<const juce::Image> (juce::Image::ARGB, 4, 4, true);
 }
 
 inline bool lit (const Lamp& lamp) { return lamp.isOn(); }
