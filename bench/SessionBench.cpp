@@ -172,9 +172,9 @@ std::vector<double> sessionOverAlone (Session& session, int repetitions)
 // Eight editors open at once, each in a window that repaints what its tick asks for.
 struct OpenFaces
 {
-    explicit OpenFaces (Session& session)
+    OpenFaces (Session& session, size_t count)
     {
-        for (size_t i = 0; i < (size_t) openAtOnce && i < session.processors.size(); ++i)
+        for (size_t i = 0; i < count && i < session.processors.size(); ++i)
         {
             auto& p = *session.processors[i];
             p.inputLevel = 0.0f;
@@ -258,7 +258,7 @@ struct Result
     std::vector<Open> opens; // the first open of each instance, in order
     Open reopen {};          // a second editor on the first instance
     std::vector<double> ratios;
-    Frames frames;
+    Frames frames, oneFace;
 };
 
 Result run (int n)
@@ -278,7 +278,11 @@ Result run (int n)
 
     r.ratios = sessionOverAlone (session, 5);
     {
-        OpenFaces faces (session);
+        OpenFaces face (session, 1);
+        r.oneFace = animate (face);
+    }
+    {
+        OpenFaces faces (session, openAtOnce);
         r.frames = animate (faces);
         r.withEight = measureMemory();
     }
@@ -325,11 +329,14 @@ void printResult (const Result& r, int n)
                  "(target <= 1.1)\n",
                  n, median (r.ratios), *std::min_element (r.ratios.begin(), r.ratios.end()));
 
-    const auto& f = r.frames;
-    std::printf ("\n%d editors open, per face and frame at scale 1:\n", openAtOnce);
-    std::printf ("  idle: %.0f px repainted over all idle frames (target 0), %.4f CPU ms\n", f.idlePixels, f.idleCpuMs);
-    std::printf ("  busy: %.3f CPU ms mean, %.3f at the 95th percentile (target <= 2.5), %.0f px repainted\n",
-                 f.busyCpuMs, f.busyWorstMs, f.busyPixels);
+    std::printf ("\nper face and frame at scale 1%32s %12s\n", "one editor open", "eight open");
+    std::printf ("%-44s %14.0f %12.0f   (target 0)\n", "idle: px repainted over all idle frames", r.oneFace.idlePixels,
+                 r.frames.idlePixels);
+    std::printf ("%-44s %14.4f %12.4f\n", "idle: CPU ms", r.oneFace.idleCpuMs, r.frames.idleCpuMs);
+    std::printf ("%-44s %14.3f %12.3f   (target <= 2.5)\n", "busy: CPU ms, mean", r.oneFace.busyCpuMs,
+                 r.frames.busyCpuMs);
+    std::printf ("%-44s %14.3f %12.3f\n", "busy: CPU ms, 95th percentile", r.oneFace.busyWorstMs, r.frames.busyWorstMs);
+    std::printf ("%-44s %14.0f %12.0f\n", "busy: px repainted", r.oneFace.busyPixels, r.frames.busyPixels);
 }
 } // namespace
 
