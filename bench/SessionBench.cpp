@@ -32,7 +32,10 @@ double cpuMs (clockid_t clock)
 // The whole process's CPU: the first open's texture workers count too.
 double processCpuMs() { return cpuMs (CLOCK_PROCESS_CPUTIME_ID); }
 double threadCpuMs() { return cpuMs (CLOCK_THREAD_CPUTIME_ID); }
-double wallMs() { return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double wallMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double median (std::vector<double> v)
 {
@@ -318,8 +321,8 @@ void printResult (const Result& r, int n)
                  "of it built");
     std::printf ("%-44s %9.2f %9.2f %12.2f\n", "first instance", r.opens.front().cpu, r.opens.front().wall,
                  r.opens.front().constructionCpu);
-    std::printf ("%-44s %9.2f %9.2f %12.2f   (worst %.2f; target <= 5)\n", "later instances, median",
-                 median (laterCpu), median (laterWall), median (laterBuilt), worstLater);
+    std::printf ("%-44s %9.2f %9.2f %12.2f   (worst %.2f; target <= 5)\n", "later instances, median", median (laterCpu),
+                 median (laterWall), median (laterBuilt), worstLater);
     std::printf ("%-44s %9.2f %9.2f %12.2f\n", "second editor of the first instance", r.reopen.cpu, r.reopen.wall,
                  r.reopen.constructionCpu);
     if (median (laterCpu) > 0.0)

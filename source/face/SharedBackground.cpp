@@ -38,8 +38,8 @@ namespace
     {
         for (const auto& entry : c.copies)
             if (auto r = entry.lock(); r != nullptr && r->source == source
-                                       && juce::exactlyEqual (r->pixelScale, pixelScale)
-                                       && r->copy.getWidth() == width && r->copy.getHeight() == height)
+                                       && juce::exactlyEqual (r->pixelScale, pixelScale) && r->copy.getWidth() == width
+                                       && r->copy.getHeight() == height)
                 return r;
         return nullptr;
     }
