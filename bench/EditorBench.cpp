@@ -25,7 +25,7 @@ void firstOpen (benchmark::State& state)
         const auto start = Clock::now();
         auto editor = std::make_unique<zr::ZR4Editor> (processor);
         state.SetIterationTime (secondsSince (start));
-        benchmark::DoNotOptimize (processor.backgroundCache.getWidth());
+        benchmark::DoNotOptimize (processor.backgroundCache->getWidth());
     }
 }
 

@@ -66,8 +66,9 @@ public:
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<bool> clipFlag { false };
 
-    // The face background, rendered once by the first editor and kept here.
-    juce::Image backgroundCache;
+    // The face background, null until this processor's first editor opens; then the process's
+    // one picture, held with every other processor that has opened an editor (SharedBackground).
+    std::shared_ptr<const juce::Image> backgroundCache;
 
 private:
     Engine engine;

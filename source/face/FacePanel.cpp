@@ -1,6 +1,7 @@
 #include "face/FacePanel.h"
 
 #include "face/Palette.h"
+#include "face/SharedBackground.h"
 #include "state/FactoryPresets.h"
 #include "state/ParamIds.h"
 
@@ -197,10 +198,11 @@ FacePanel::FacePanel (ZR4Processor& p)
 
     setSize (faceWidth, faceHeight);
 
-    // Last: the background engraves the captions of every control at its final place.
-    if (processor.backgroundCache.isNull())
-        processor.backgroundCache = renderBackground();
-    background = processor.backgroundCache;
+    // Last: the background engraves the captions of every control at its final place. Every
+    // instance's face is the same picture, so a processor's first face takes the process's one.
+    if (processor.backgroundCache == nullptr)
+        processor.backgroundCache = SharedBackground::obtain ([this] { return renderBackground(); });
+    background = *processor.backgroundCache;
 }
 
 FacePanel::~FacePanel() = default;
@@ -310,25 +312,29 @@ void FacePanel::paint (juce::Graphics& g)
         return;
 
     // The rendered image stays the source; the screen gets a copy resampled once per window
-    // size, so every paint is a plain copy instead of a filtered scale.
+    // size, so every paint is a plain copy instead of a filtered scale. Faces of one size share it.
     const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = juce::roundToInt ((float) faceWidth * k);
     const int h = juce::roundToInt ((float) faceHeight * k);
     if (w < 1 || h < 1)
         return;
 
-    if (scaledBackground.getWidth() != w || scaledBackground.getHeight() != h
-        || scaledFrom != background.getPixelData().get())
+    if (scaledBackground == nullptr || scaledBackground->getWidth() != w || scaledBackground->getHeight() != h
+        || scaledFrom != background.getPixelData().get() || ! juce::exactlyEqual (scaledAt, k))
     {
-        scaledBackground = juce::Image (juce::Image::ARGB, w, h, true);
-        juce::Graphics sg (scaledBackground);
-        sg.addTransform (juce::AffineTransform::scale (k));
-        sg.drawImage (background, getLocalBounds().toFloat());
+        scaledBackground = SharedBackground::resampled (background, w, h, k, [&] {
+            juce::Image copy (juce::Image::ARGB, w, h, true);
+            juce::Graphics sg (copy);
+            sg.addTransform (juce::AffineTransform::scale (k));
+            sg.drawImage (background, getLocalBounds().toFloat());
+            return copy;
+        });
         scaledFrom = background.getPixelData().get();
+        scaledAt = k;
     }
 
-    g.drawImageTransformed (scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
-                                                                            (float) faceHeight / (float) h));
+    g.drawImageTransformed (*scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
+                                                                             (float) faceHeight / (float) h));
 }
 
 void FacePanel::tick (float dt)

@@ -20,7 +20,7 @@
 namespace zr
 {
 // The device face, 1120 x 760 units: every control and display at its place,
-// bound to the processor, over a background rendered once per processor.
+// bound to the processor, over a background rendered once per process.
 class FacePanel : public juce::Component, public juce::TooltipClient
 {
 public:
@@ -82,8 +82,9 @@ public:
     // Undo and redo of the user's changes made on this face.
     EditorHistory history { processor };
 
-    // The background resampled to the device size of the last paint, and the image it came from.
-    juce::Image scaledBackground;
+    // The background resampled to the device size of the last paint, shared with the other
+    // faces of that size (SharedBackground).
+    std::shared_ptr<const juce::Image> scaledBackground;
 
 private:
     // Adds and places every child from the layout table in FacePanel.cpp, in the table's
@@ -93,7 +94,9 @@ private:
     void setUpProgramRow();
     // Titles for screen readers, tips, and the order in which Tab visits the controls.
     void describeForUsers();
+    // The image and the device pixel scale the resampled copy was made from.
     const juce::ImagePixelData* scaledFrom = nullptr;
+    float scaledAt = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-// The face's background: everything on it that never changes, drawn once per processor as a
+// The face's background: everything on it that never changes, drawn once per process as a
 // list of steps, each drawing one thing.
 namespace zr
 {

@@ -12,19 +12,21 @@ namespace
     TEST (EditorBackgroundCache, RenderedOnceAndSharedByLaterEditors)
     {
         auto processor = std::make_unique<ZR4Processor>();
-        ASSERT_TRUE (processor->backgroundCache.isNull());
+        ASSERT_EQ (processor->backgroundCache, nullptr);
 
         const juce::ImagePixelData* first = nullptr;
         {
             ZR4Editor editor (*processor);
-            ASSERT_TRUE (processor->backgroundCache.isValid());
-            first = processor->backgroundCache.getPixelData().get();
+            ASSERT_NE (processor->backgroundCache, nullptr);
+            ASSERT_TRUE (processor->backgroundCache->isValid());
+            first = processor->backgroundCache->getPixelData().get();
             EXPECT_EQ (editor.face.background.getPixelData().get(), first);
         }
 
         // Closed: the processor keeps the image.
-        ASSERT_TRUE (processor->backgroundCache.isValid());
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        ASSERT_TRUE (processor->backgroundCache->isValid());
+        EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
 
         // Re-opened, resized, another program: no new render.
         {
@@ -33,9 +35,9 @@ namespace
             editor.setSize (1680, 1140);
             processor->setCurrentProgram (9);
             editor.face.tick (0.033f);
-            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+            EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
         }
-        EXPECT_EQ (processor->backgroundCache.getPixelData().get(), first);
+        EXPECT_EQ (processor->backgroundCache->getPixelData().get(), first);
     }
 } // namespace
 } // namespace zr

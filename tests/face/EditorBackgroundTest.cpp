@@ -1,4 +1,5 @@
-// The face background: rendered once per processor, reproducible, opaque, at two pixels per unit.
+// The face background: rendered once and kept by every processor that opened an editor, reproducible,
+// opaque, at two pixels per unit.
 #include "support/EditorTestSupport.h"
 #include "support/PixelTestSupport.h"
 
@@ -40,7 +41,8 @@ namespace
     TEST_F (EditorBackground, FullyOpaqueAtTwicePixelsAndIdenticalOnEveryRender)
     {
         ZR4Editor editor (*processor);
-        const auto& cached = processor->backgroundCache;
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        const auto& cached = *processor->backgroundCache;
         ASSERT_TRUE (cached.isValid());
         EXPECT_EQ (cached.getWidth(), 2240);
         EXPECT_EQ (cached.getHeight(), 1520);
@@ -54,7 +56,7 @@ namespace
         // A render on another processor's face is the same picture too.
         ZR4Processor other;
         other.setCurrentProgram (12);
-        other.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
+        other.backgroundCache = std::make_shared<const juce::Image> (juce::Image::ARGB, 4, 4, true);
         ZR4Editor otherEditor (other);
         EXPECT_TRUE (samePixels (cached, otherEditor.face.renderBackground()));
     }
@@ -67,7 +69,7 @@ namespace
         const auto serial = editor.face.renderBackground (1);
         for (const int threads : { 2, 3, 8 })
             EXPECT_TRUE (samePixels (serial, editor.face.renderBackground (threads))) << threads << " threads";
-        EXPECT_TRUE (samePixels (serial, processor->backgroundCache));
+        EXPECT_TRUE (samePixels (serial, *processor->backgroundCache));
     }
 
     // The face shows a copy resampled once per window size; it must look like the rendered
@@ -76,7 +78,7 @@ namespace
     {
         ZR4Editor editor (*processor);
         auto& face = editor.face;
-        const auto* source = processor->backgroundCache.getPixelData().get();
+        const auto* source = processor->backgroundCache->getPixelData().get();
 
         for (const float scale : { 0.7f, 1.0f, 1.5f })
         {
@@ -90,7 +92,7 @@ namespace
                 g.fillAll (juce::Colours::black);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 if (direct)
-                    g.drawImage (processor->backgroundCache, { 0.0f, 0.0f, 1120.0f, 760.0f });
+                    g.drawImage (*processor->backgroundCache, { 0.0f, 0.0f, 1120.0f, 760.0f });
                 else
                     face.paint (g);
                 return window;
@@ -99,12 +101,13 @@ namespace
             EXPECT_EQ (pixeltest::differingPixels (viaCopy, paintFace (true), 1), 0);
 
             // One copy per size, made from the one rendered image, which stays as it was.
-            ASSERT_EQ (face.scaledBackground.getWidth(), w);
-            ASSERT_EQ (face.scaledBackground.getHeight(), h);
-            const auto* copy = face.scaledBackground.getPixelData().get();
+            ASSERT_NE (face.scaledBackground, nullptr);
+            ASSERT_EQ (face.scaledBackground->getWidth(), w);
+            ASSERT_EQ (face.scaledBackground->getHeight(), h);
+            const auto* copy = face.scaledBackground->getPixelData().get();
             paintFace (false);
-            EXPECT_EQ (face.scaledBackground.getPixelData().get(), copy);
-            EXPECT_EQ (processor->backgroundCache.getPixelData().get(), source);
+            EXPECT_EQ (face.scaledBackground->getPixelData().get(), copy);
+            EXPECT_EQ (processor->backgroundCache->getPixelData().get(), source);
             EXPECT_EQ (face.background.getPixelData().get(), source);
         }
     }
@@ -112,7 +115,8 @@ namespace
     TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
     {
         ZR4Editor editor (*processor);
-        const auto& bg = processor->backgroundCache;
+        ASSERT_NE (processor->backgroundCache, nullptr);
+        const auto& bg = *processor->backgroundCache;
 
         // Painting the face alone at one pixel per unit gives the background halved.
         juce::Image painted (juce::Image::ARGB, 1120, 760, true);

@@ -23,7 +23,7 @@ namespace
         {
             processor = new ZR4Processor();
             editor = new ZR4Editor (*processor);
-            image = processor->backgroundCache;
+            image = *processor->backgroundCache;
         }
         static void TearDownTestSuite()
         {

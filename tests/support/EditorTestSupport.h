@@ -41,7 +41,7 @@ private:
 // The stand-in image is transparent: a face that rendered anyway would replace nothing.
 inline void preloadBackground (ZR4Processor& processor)
 {
-    processor.backgroundCache = juce::Image (juce::Image::ARGB, 4, 4, true);
+    processor.backgroundCache = std::make_shared<const juce::Image> (juce::Image::ARGB, 4, 4, true);
 }
 
 inline float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
