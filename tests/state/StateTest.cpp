@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -686,4 +687,41 @@ TEST (State, AnOffStepValueSettlesOnItsStepInOneLoadAndStaysExact)
         restore (third, save (second));
         EXPECT_EQ (raw (third, c.id), settled) << c.id;
     }
+}
+
+TEST (State, ASaveNeverWritesAValueThatIsNotANumber)
+{
+    // A host breaks four parameters after a block was played: each is saved as the
+    // value the sound last used.
+    zr::ZR4Processor p;
+    setRaw (p, "drive1", 5.0f);
+    setRaw (p, "level2", -3.0f);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (audio, midi);
+
+    p.apvts.getParameter ("drive1")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    p.apvts.getRawParameterValue ("level2")->store (std::numeric_limits<float>::infinity());
+    p.apvts.getRawParameterValue ("mix")->store (-std::numeric_limits<float>::infinity());
+    p.apvts.getParameter ("xover2")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE (std::isnan (raw (p, "drive1")));
+
+    const auto chunk = save (p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (const auto* child : xml->getChildIterator())
+    {
+        const auto text = child->getStringAttribute ("value");
+        EXPECT_TRUE (text.containsOnly ("0123456789.-e")) << child->getStringAttribute ("id") << "=" << text;
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue())) << child->getStringAttribute ("id") << "=" << text;
+    }
+
+    zr::ZR4Processor reader;
+    restore (reader, chunk);
+    EXPECT_EQ (raw (reader, "drive1"), 5.0f);
+    EXPECT_EQ (raw (reader, "level2"), -3.0f);
+    EXPECT_EQ (raw (reader, "mix"), 100.0f);
+    EXPECT_EQ (raw (reader, "xover2"), 742.0f);
 }
