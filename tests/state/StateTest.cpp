@@ -723,5 +723,7 @@ TEST (State, ASaveNeverWritesAValueThatIsNotANumber)
     EXPECT_EQ (raw (reader, "drive1"), 5.0f);
     EXPECT_EQ (raw (reader, "level2"), -3.0f);
     EXPECT_EQ (raw (reader, "mix"), 100.0f);
-    EXPECT_EQ (raw (reader, "xover2"), 742.0f);
+    zr::ZR4Processor fresh; // xover2 was still at its default, as a fresh processor holds it
+    EXPECT_EQ (raw (reader, "xover2"), raw (fresh, "xover2"));
+    EXPECT_NEAR (raw (reader, "xover2"), 742.0f, 1.0e-3f);
 }
