@@ -26,23 +26,32 @@ ZR4Processor::ZR4Processor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createLayout())
 {
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        jassert (ranged != nullptr); // every parameter comes from the layout
+        auto& finite = finiteParams[(size_t) param->getParameterIndex()];
+        finite.raw = apvts.getRawParameterValue (ranged->getParameterID());
+        finite.lastFinite.store (ranged->convertFrom0to1 (ranged->getDefaultValue()));
+    }
+
     for (size_t e = 0; e < edgeParams.size(); ++e)
-        edgeParams[e] = &rawParameter (id::edges[e]);
+        edgeParams[e] = &finiteParam (id::edges[e]);
 
     for (int k = 1; k <= numBands; ++k)
     {
         auto& band = bandParams[(size_t) k - 1];
-        band.drive = &rawParameter (id::band ("drive", k));
-        band.level = &rawParameter (id::band ("level", k));
-        band.shape = &rawParameter (id::band ("shape", k));
-        band.mix = &rawParameter (id::band ("bmix", k));
-        band.solo = &rawParameter (id::band ("solo", k));
-        band.mute = &rawParameter (id::band ("mute", k));
+        band.drive = &finiteParam (id::band ("drive", k));
+        band.level = &finiteParam (id::band ("level", k));
+        band.shape = &finiteParam (id::band ("shape", k));
+        band.mix = &finiteParam (id::band ("bmix", k));
+        band.solo = &finiteParam (id::band ("solo", k));
+        band.mute = &finiteParam (id::band ("mute", k));
     }
 
-    inputParam = &rawParameter (id::input);
-    outputParam = &rawParameter (id::output);
-    mixParam = &rawParameter (id::mix);
+    inputParam = &finiteParam (id::input);
+    outputParam = &finiteParam (id::output);
+    mixParam = &finiteParam (id::mix);
 }
 
 ZR4Processor::~ZR4Processor() = default;
@@ -52,11 +61,26 @@ const juce::String ZR4Processor::getName() const { return "ZR-4 Veredovid Azuz";
 //==============================================================================
 // The engine and the parameters it reads
 
-std::atomic<float>& ZR4Processor::rawParameter (const juce::String& paramId) const
+ZR4Processor::FiniteParam& ZR4Processor::finiteParam (const juce::String& paramId)
 {
-    auto* value = apvts.getRawParameterValue (paramId);
-    jassert (value != nullptr); // every ID comes from the layout itself
-    return *value;
+    auto* param = apvts.getParameter (paramId);
+    jassert (param != nullptr); // every ID comes from the layout itself
+    return finiteParams[(size_t) param->getParameterIndex()];
+}
+
+float ZR4Processor::FiniteParam::read() noexcept
+{
+    const auto value = raw->load();
+    if (! std::isfinite (value))
+        return lastFinite.load (std::memory_order_relaxed);
+    lastFinite.store (value, std::memory_order_relaxed);
+    return value;
+}
+
+float ZR4Processor::FiniteParam::savable() const noexcept
+{
+    const auto value = raw->load();
+    return std::isfinite (value) ? value : lastFinite.load (std::memory_order_relaxed);
 }
 
 void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -73,29 +97,27 @@ void ZR4Processor::releaseResources()
     // Everything stays allocated: a host may process again without re-preparing.
 }
 
-EngineSettings ZR4Processor::engineSettings() const noexcept
+EngineSettings ZR4Processor::engineSettings() noexcept
 {
     EngineSettings settings;
     for (size_t e = 0; e < edgeParams.size(); ++e)
-        settings.edgesHz[e] = edgeParams[e]->load();
+        settings.edgesHz[e] = edgeParams[e]->read();
 
     for (size_t k = 0; k < bandParams.size(); ++k)
     {
         const auto& param = bandParams[k];
         auto& band = settings.bands[k];
-        band.driveDb = param.drive->load();
-        band.levelDb = param.level->load();
-        band.model = shapeModelOf (param.shape->load());
-        band.mixPercent = param.mix->load();
-        // Switches are on above half way; a value that is no number leaves the band
-        // unsoloed and muted, so a broken host value silences rather than solos it.
-        band.solo = param.solo->load() > 0.5f;
-        band.mute = ! (param.mute->load() < 0.5f);
+        band.driveDb = param.drive->read();
+        band.levelDb = param.level->read();
+        band.model = shapeModelOf (param.shape->read());
+        band.mixPercent = param.mix->read();
+        band.solo = param.solo->read() > 0.5f; // solo above half way, mute from it
+        band.mute = param.mute->read() >= 0.5f;
     }
 
-    settings.inputDb = inputParam->load();
-    settings.outputDb = outputParam->load();
-    settings.mixPercent = mixParam->load();
+    settings.inputDb = inputParam->read();
+    settings.outputDb = outputParam->read();
+    settings.mixPercent = mixParam->read();
     return settings;
 }
 
@@ -267,6 +289,12 @@ void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty (programProperty, currentProgram.load(), nullptr);
 
+    // A value a host set to NaN is saved as the last finite value the sound used.
+    for (auto child : state)
+        if (auto* param = apvts.getParameter (child.getProperty (idProperty).toString()))
+            if (! std::isfinite ((float) child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, finiteParams[(size_t) param->getParameterIndex()].savable(), nullptr);
+
     destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -293,6 +321,7 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
     // The live tree's type stays canonical whatever the case of the document's tag.
     juce::ValueTree tree (apvts.state.getType());
     std::vector<bool> taken ((size_t) getParameters().size(), false);
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> restored;
 
     for (const auto* child : xml->getChildIterator())
     {
@@ -305,13 +334,15 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
             continue;
         taken[(size_t) param->getParameterIndex()] = true;
 
-        auto value = apvts.getRawParameterValue (paramId)->load();
+        auto value = finiteParams[(size_t) param->getParameterIndex()].savable();
         if (const auto stored = StateChunk::number (child->getStringAttribute (valueProperty)))
         {
+            // The value the parameter will hold (on its step, for stepped ones), so the
+            // tree, the parameter and the next save all carry the same float.
             const auto& range = param->getNormalisableRange();
             value = (float) juce::jlimit ((double) range.start, (double) range.end, *stored);
-            if (param->isDiscrete())
-                value = range.snapToLegalValue (value);
+            value = param->convertFrom0to1 (param->convertTo0to1 (value));
+            restored.emplace_back (param, value);
         }
 
         tree.appendChild (juce::ValueTree (paramTag, { { idProperty, paramId }, { valueProperty, value } }), nullptr);
@@ -323,7 +354,24 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
     currentProgram.store ((int) juce::jlimit (0.0, (double) (numFactoryPresets - 1), program));
 
     apvts.replaceState (tree);
+    settleRestoredValues (restored);
     snapDiscreteParameters();
+}
+
+void ZR4Processor::settleRestoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& restored)
+{
+    for (const auto& [param, value] : restored)
+    {
+        const auto normalised = param->convertTo0to1 (value);
+        if (! juce::exactlyEqual (param->getValue(), normalised))
+            param->setValueNotifyingHost (normalised);
+
+        // The tree already holds the value; the raw value the engine reads and a save
+        // writes may still be a float or two away, below the framework's tolerance.
+        auto& raw = *finiteParams[(size_t) param->getParameterIndex()].raw;
+        if (! juce::exactlyEqual (raw.load(), value))
+            raw.store (value);
+    }
 }
 
 void ZR4Processor::snapDiscreteParameters()

@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zr
 {
@@ -46,8 +48,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // The engine's settings as the parameters stand now; read once per block.
-    EngineSettings engineSettings() const noexcept;
+    // The engine's settings as the parameters stand now; read once per block, on the
+    // audio thread (or while preparing). A parameter value that is not a finite number
+    // reads as that parameter's last finite value, its default before any.
+    EngineSettings engineSettings() noexcept;
 
     // The largest state chunk setStateInformation looks at: a real one is about
     // 3 KB, so anything larger is not ours and is ignored unread.
@@ -77,24 +81,44 @@ private:
     // those calls from a thread other than the editor's.
     std::atomic<int> currentProgram { 0 };
 
-    // The parameters' raw values, looked up once at construction.
-    struct BandParams
+    // A parameter's raw value and the last finite value the audio thread read from it.
+    // A host can set a parameter to NaN; the signal path then keeps what it had, so no
+    // band and no block drops out. lastFinite is written by the audio thread alone (and
+    // by preparation); a save reads it in place of a value that is not a number.
+    struct FiniteParam
     {
-        std::atomic<float>* drive = nullptr;
-        std::atomic<float>* level = nullptr;
-        std::atomic<float>* shape = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* mute = nullptr;
+        std::atomic<float>* raw = nullptr;
+        std::atomic<float> lastFinite { 0.0f };
+
+        float read() noexcept;
+        float savable() const noexcept;
     };
 
-    std::array<std::atomic<float>*, 5> edgeParams {};
-    std::array<BandParams, 4> bandParams {};
-    std::atomic<float>* inputParam = nullptr;
-    std::atomic<float>* outputParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
+    // Every parameter, by parameter index, and the ones the engine reads, looked up
+    // once at construction.
+    std::array<FiniteParam, numParameters> finiteParams;
 
-    std::atomic<float>& rawParameter (const juce::String& paramId) const;
+    struct BandParams
+    {
+        FiniteParam* drive = nullptr;
+        FiniteParam* level = nullptr;
+        FiniteParam* shape = nullptr;
+        FiniteParam* mix = nullptr;
+        FiniteParam* solo = nullptr;
+        FiniteParam* mute = nullptr;
+    };
+
+    std::array<FiniteParam*, 5> edgeParams {};
+    std::array<BandParams, 4> bandParams {};
+    FiniteParam* inputParam = nullptr;
+    FiniteParam* outputParam = nullptr;
+    FiniteParam* mixParam = nullptr;
+
+    FiniteParam& finiteParam (const juce::String& paramId);
+
+    // Brings each restored parameter to exactly the value the document gave it, where
+    // the framework stopped short (it skips a change smaller than its tolerance).
+    void settleRestoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& restored);
 
     // Puts every switch and shape parameter whose normalised value lies between its
     // steps exactly on the step its raw value reads, telling the host of each one moved.

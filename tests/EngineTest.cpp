@@ -971,7 +971,7 @@ TEST (Engine, BrokenInputNeverReachesTheOutputAndTheSoundRecovers)
     }
 }
 
-TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
+TEST (Engine, AParameterAHostSetToNanLeavesNoTraceOnceItIsBack)
 {
     // Both cuts on, so a NaN crossover reaches every filter of the signal path.
     constexpr int block = 512, total = 64 * block, badFrom = 20 * block, badTo = 24 * block;
@@ -1004,6 +1004,233 @@ TEST (Engine, AParameterAHostSetToNanSilencesOnlyWhileItLasts)
         EXPECT_LT (recovery.worst, 1.0e-4f) << paramId;
         EXPECT_GT (recovery.freshPeak, 0.05f) << paramId;
     }
+}
+
+TEST (Engine, ANonFiniteParameterPlaysAsItsLastFiniteValue)
+{
+    // Every kind of parameter matters here: both cuts on, a driven band, part mixes.
+    constexpr int block = 512, total = 40 * block, badFrom = 12 * block, badTo = 20 * block;
+    auto setup = [] (zr::ZR4Processor& p) {
+        setParam (p, zr::id::lowCut, 90.0f);
+        setParam (p, zr::id::highCut, 6000.0f);
+        setBand (p, "drive", 2, 12.0f);
+        setBand (p, "bmix", 3, 60.0f);
+        setBand (p, "shape", 4, 3.0f);
+        setParam (p, zr::id::mix, 80.0f);
+    };
+    const auto input = noise (total, 43);
+
+    auto clean = input;
+    Engine reference (setup);
+    reference.run (clean, block);
+    ASSERT_GT (peak (clean, 0, total), 0.05f);
+
+    // A host reaches the raw value through the normalised one (only NaN survives its
+    // clamping) or, as a wrapper may, the value itself.
+    enum class Route
+    {
+        normalised,
+        raw
+    };
+    struct Bad
+    {
+        const char* name;
+        Route route;
+        float value;
+    };
+    const Bad bads[] { { "NaN", Route::normalised, std::numeric_limits<float>::quiet_NaN() },
+                       { "raw NaN", Route::raw, std::numeric_limits<float>::quiet_NaN() },
+                       { "raw +inf", Route::raw, std::numeric_limits<float>::infinity() },
+                       { "raw -inf", Route::raw, -std::numeric_limits<float>::infinity() } };
+
+    for (const auto* paramId : { "lowCut", "xover1", "xover3", "highCut", "drive2", "level3", "shape4", "bmix3",
+                                 "solo2", "mute1", "input", "output", "mix" })
+        for (const auto& bad : bads)
+        {
+            // A choice rounds a normalised NaN to its first step inside the framework:
+            // its raw value never holds one.
+            if (bad.route == Route::normalised && juce::String (paramId).startsWith ("shape"))
+                continue;
+            auto audio = input;
+            Engine engine (setup);
+            auto* param = engine.processor.apvts.getParameter (paramId);
+            auto* raw = engine.processor.apvts.getRawParameterValue (paramId);
+            const auto goodNormalised = param->getValue();
+            const auto goodRaw = raw->load();
+            juce::MidiBuffer midi;
+            for (int start = 0; start < total; start += block)
+            {
+                const bool broken = start >= badFrom && start < badTo;
+                if (bad.route == Route::normalised)
+                    param->setValueNotifyingHost (broken ? bad.value : goodNormalised);
+                else
+                    raw->store (broken ? bad.value : goodRaw);
+                juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+                engine.processor.processBlock (part, midi);
+            }
+            EXPECT_TRUE (identical (audio, clean))
+                << paramId << " set to " << bad.name << ": differs by " << maxDifference (audio, clean);
+        }
+
+    // Before any finite value was read, a parameter plays at its default.
+    for (const auto* paramId : { "xover2", "drive2", "level1", "output", "mix" })
+    {
+        auto atDefault = input, broken = input;
+        Engine defaults ([&] (zr::ZR4Processor& p) {
+            setup (p);
+            auto* param = p.apvts.getParameter (paramId);
+            param->setValueNotifyingHost (param->getDefaultValue());
+        });
+        defaults.run (atDefault, block);
+        Engine nan ([&] (zr::ZR4Processor& p) {
+            setup (p);
+            p.apvts.getParameter (paramId)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        });
+        nan.run (broken, block);
+        EXPECT_TRUE (identical (broken, atDefault)) << paramId << ": differs by " << maxDifference (broken, atDefault);
+    }
+}
+
+TEST (Engine, ABrokenInputSampleSoundsExactlyLikeASilentOne)
+{
+    // The guard puts a silent sample where a broken one was, and nothing else: the
+    // render is the one of the same input with that sample 0, to the bit.
+    constexpr int block = 512, total = 24 * block;
+    const auto input = noise (total, 47);
+    auto setup = [] (zr::ZR4Processor& p) { p.setCurrentProgram (8); };
+    auto render = [&] (juce::AudioBuffer<float> audio) {
+        Engine engine (setup);
+        engine.run (audio, block);
+        return audio;
+    };
+
+    struct Case
+    {
+        const char* name;
+        float value;
+        int channel, at;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Case cases[] {
+        { "NaN, first sample of a block", nan, 0, 8 * block },
+        { "NaN, mid-block, channel 1 only", nan, 1, 8 * block + 200 },
+        { "NaN, last sample of a block", nan, 0, 9 * block - 1 },
+        { "+inf, channel 1 only", inf, 1, 10 * block + 3 },
+        { "-inf", -inf, 0, 10 * block + 77 },
+        { "1e30, channel 1 only", 1.0e30f, 1, 8 * block + 5 },
+        { "3e7", 3.0e7f, 0, 8 * block + 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto broken = input, zeroed = input;
+        broken.setSample (c.channel, c.at, c.value);
+        zeroed.setSample (c.channel, c.at, 0.0f);
+        const auto got = render (broken);
+        const auto expected = render (zeroed);
+        EXPECT_TRUE (identical (got, expected)) << c.name << ": differs by " << maxDifference (got, expected);
+        EXPECT_GT (peak (expected, c.at, 2 * block), 0.05f) << c.name;
+    }
+}
+
+TEST (Engine, ASignalPathThatBlowsUpInChannelOneAloneNeverReachesTheHost)
+{
+    // A sample rate far below any host's makes the DC blocker unstable: channel 1,
+    // which carries sound, runs off to infinity, while the silent channel 0 stays 0.
+    constexpr int block = 64;
+    juce::AudioBuffer<float> audio (2, 16 * block);
+    audio.clear();
+    auto sound = noise (audio.getNumSamples(), 53);
+    audio.copyFrom (1, 0, sound, 1, 0, audio.getNumSamples());
+
+    Engine engine ({}, 2, block, 1.0);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+        engine.processor.processBlock (part, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                ASSERT_TRUE (std::isfinite (part.getSample (ch, i))) << "channel " << ch << " at " << start + i;
+        ASSERT_TRUE (std::isfinite (engine.processor.outputLevel.load()));
+    }
+}
+
+TEST (Engine, OutputGainAutomationGlidesWithoutAJump)
+{
+    // A low tone through the linear path (band mixes 0); the output gain drops 12 dB
+    // at a block start. The output is the steady render times a gain that moves
+    // linearly from 1 to its target over 20 ms.
+    constexpr int block = 480, switchAt = 20 * block, total = 40 * block;
+    constexpr double ramp = 960.0; // 20 ms
+    const auto target = std::pow (10.0, -12.0 / 20.0);
+    auto setup = [] (zr::ZR4Processor& p) {
+        for (int k = 1; k <= 4; ++k)
+            setBand (p, "bmix", k, 0.0f);
+    };
+    const auto input = tones ({ { 200, 0.4 } }, total);
+
+    auto steady = input;
+    Engine reference (setup, 2, block);
+    reference.run (steady, block);
+
+    auto automated = input;
+    Engine engine (setup, 2, block);
+    juce::AudioBuffer<float> before (automated.getArrayOfWritePointers(), 2, 0, switchAt);
+    engine.run (before, block);
+    setParam (engine.processor, zr::id::output, -12.0f);
+    juce::AudioBuffer<float> after (automated.getArrayOfWritePointers(), 2, switchAt, total - switchAt);
+    engine.run (after, block);
+
+    // The gain acts between the up- and the down-sampler, whose halves of the latency
+    // are alike: its change reaches the output after about half of it.
+    const auto gainDelay = engine.processor.getLatencySamples() / 2.0;
+    double worstSteadyStep = 0.0, worstStep = 0.0, worstError = 0.0;
+    for (int i = switchAt / 2; i < total; ++i)
+    {
+        const auto progress = juce::jlimit (0.0, 1.0, (i - gainDelay - switchAt) / ramp);
+        const auto expected = steady.getSample (0, i) * (1.0 + (target - 1.0) * progress);
+        worstError = juce::jmax (worstError, std::abs (automated.getSample (0, i) - expected));
+        const auto step = std::abs (automated.getSample (0, i) - automated.getSample (0, i - 1));
+        auto& worst = i < switchAt ? worstSteadyStep : worstStep;
+        worst = juce::jmax (worst, (double) step);
+    }
+    EXPECT_LT (worstError, 4.0e-3) << "against a 20 ms linear glide";
+    EXPECT_LT (worstStep, 1.1 * worstSteadyStep) << "a jump at the output";
+    EXPECT_GT (worstSteadyStep, 0.005);
+}
+
+TEST (Engine, ADecayingTailIsFlushedToZeroNeverLeftDenormal)
+{
+    // Filters ringing out after loud audio fall through the denormal range, where a
+    // processor without flush-to-zero keeps tiny values going for ever at many times
+    // the cost. The caller here leaves denormals on, as a host may.
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    constexpr double lowRate = 16000.0;
+    constexpr int block = 256, loud = 4000, total = 72000; // 0.25 s of noise, then 4.25 s of silence
+    auto audio = noise (total, 59, 0.9f);
+    for (int ch = 0; ch < 2; ++ch)
+        audio.clear (ch, loud, total - loud);
+
+    Engine engine ({}, 2, block, lowRate);
+    engine.run (audio, block);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()) << "the caller's mode is restored";
+
+    int denormals = 0, lastNonZero = -1;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+        {
+            const auto x = audio.getSample (ch, i);
+            denormals += std::fpclassify (x) == FP_SUBNORMAL ? 1 : 0;
+            if (! juce::exactlyEqual (x, 0.0f))
+                lastNonZero = juce::jmax (lastNonZero, i);
+        }
+    EXPECT_EQ (denormals, 0);
+    EXPECT_LT (lastNonZero, total - (int) lowRate) << "the last second is silent to the bit";
+    EXPECT_GT (peak (audio, 0, loud), 0.1f);
 }
 
 TEST (Engine, ReportedLatencyIsTheRealDelayAfterARejectedPrepare)

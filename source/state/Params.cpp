@@ -1,13 +1,50 @@
 #include "state/Params.h"
 
+#include <bit>
 #include <cmath>
 
 namespace zr
 {
+namespace
+{
+    float logFrom0to1 (float lo, float hi, float normalised) { return lo * std::pow (hi / lo, normalised); }
+
+    // The normalised value that logFrom0to1 maps back to exactly this value when there
+    // is one (there is for every value a parameter can hold), else the nearest. The log
+    // formula alone can land a float or two off, and a restore would then move the value.
+    float logTo0to1 (float lo, float hi, float value)
+    {
+        const auto guess = std::log (value / lo) / std::log (hi / lo);
+        if (std::isnan (value)
+            || (guess >= 0.0f && guess <= 1.0f && juce::exactlyEqual (logFrom0to1 (lo, hi, guess), value)))
+            return guess;
+
+        // The mapping rises with the normalised value, and so do the bit patterns of the
+        // floats in [0, 1]: bisect them for the first one that maps to value or above.
+        const auto toFloat = [] (juce::uint32 bits) { return std::bit_cast<float> (bits); };
+        juce::uint32 below = 0, above = std::bit_cast<juce::uint32> (1.0f);
+        if (logFrom0to1 (lo, hi, 1.0f) < value)
+            return 1.0f;
+        while (below < above)
+        {
+            const auto middle = below + (above - below) / 2;
+            if (logFrom0to1 (lo, hi, toFloat (middle)) < value)
+                below = middle + 1;
+            else
+                above = middle;
+        }
+
+        const auto first = toFloat (above);
+        if (above == 0 || juce::exactlyEqual (logFrom0to1 (lo, hi, first), value))
+            return first;
+        const auto previous = toFloat (above - 1);
+        return value - logFrom0to1 (lo, hi, previous) < logFrom0to1 (lo, hi, first) - value ? previous : first;
+    }
+} // namespace
+
 juce::NormalisableRange<float> logRange (float min, float max)
 {
-    return { min, max, [] (float lo, float hi, float normalised) { return lo * std::pow (hi / lo, normalised); },
-             [] (float lo, float hi, float value) { return std::log (value / lo) / std::log (hi / lo); },
+    return { min, max, logFrom0to1, logTo0to1,
              [] (float lo, float hi, float value) { return value < lo ? lo : juce::jmin (value, hi); } };
 }
 

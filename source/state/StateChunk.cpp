@@ -237,7 +237,11 @@ std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeIn
     if (declaredLength <= 0)
         return nullptr;
 
-    const auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, declaredLength));
+    const auto textLength = juce::jmin (sizeInBytes - 8, declaredLength);
+    if (! isPlainAscii (bytes + 8, textLength))
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (bytes + 8, textLength);
     if (! isPlainShallowDocument (text.toRawUTF8(), maxDepth))
         return nullptr;
 
@@ -281,6 +285,20 @@ std::optional<double> StateChunk::number (const juce::String& text)
     if (! std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+bool StateChunk::isPlainAscii (const char* text, int length)
+{
+    // The scanner and the parser both stop at the first NUL, so text after one would be
+    // judged by neither; a byte above 0x7F starts a UTF-8 sequence the framework decodes
+    // without checking where the buffer ends.
+    for (int i = 0; i < length; ++i)
+    {
+        const auto byte = (unsigned char) text[i];
+        if (byte > 0x7F || (byte == 0 && i != length - 1))
+            return false;
+    }
+    return true;
 }
 
 bool StateChunk::isPlainShallowDocument (const char* text, int maxDepth)

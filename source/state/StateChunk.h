@@ -15,9 +15,14 @@ namespace zr
 struct StateChunk
 {
     // The document inside a chunk in the framework's binary XML envelope ("VC2!", a
-    // 32-bit length, UTF-8 text), or nullptr when the chunk is larger than maxBytes,
-    // not enveloped, or its text fails isPlainShallowDocument.
+    // 32-bit length, then the text), or nullptr when the chunk is larger than maxBytes,
+    // not enveloped, or its text (up to the stated length) fails isPlainAscii or
+    // isPlainShallowDocument.
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, int maxBytes, int maxDepth);
+
+    // True when the length bytes are ASCII without a NUL, bar one terminating the
+    // text as its last byte: a saved state is never anything else.
+    static bool isPlainAscii (const char* text, int length);
 
     // A plain decimal number ("-12.5", "1e3", " 7 ") that is finite; "nan", "inf",
     // hexadecimal, trailing text and overflowing exponents give nothing.

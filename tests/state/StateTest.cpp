@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -576,4 +580,150 @@ TEST (State, SwitchesAndShapesReadExactlyWhatWasStoredAndHostsHearOnlyOfChanges)
         EXPECT_EQ (p.apvts.getParameter (id)->getValue(), 0.0f) << id;
     EXPECT_EQ (p.apvts.getParameter ("shape4")->getValue(), 0.5f);
     p.removeListener (&host);
+}
+
+namespace
+{
+// The shortest text that reads back as exactly this float, as a save writes it.
+std::string exactText (float value)
+{
+    char text[32];
+    const auto end = std::to_chars (std::begin (text), std::end (text), value).ptr;
+    return { text, end };
+}
+
+// The normalised value of the nearest other value the parameter can hold, above or
+// below the one at n (or n itself at the end of the range): a bisection of the floats
+// between n and that end, as the mapping rises with them.
+float neighbourOf (const juce::RangedAudioParameter& param, float n, bool up)
+{
+    const auto value = param.convertFrom0to1 (n);
+    auto inside = (std::int64_t) std::bit_cast<std::uint32_t> (n);
+    auto outside = (std::int64_t) std::bit_cast<std::uint32_t> (up ? 1.0f : 0.0f);
+    const auto at = [] (std::int64_t bits) { return std::bit_cast<float> ((std::uint32_t) bits); };
+    if (juce::exactlyEqual (param.convertFrom0to1 (at (outside)), value))
+        return n;
+    while (std::abs (outside - inside) > 1)
+    {
+        const auto middle = inside + (outside - inside) / 2;
+        (juce::exactlyEqual (param.convertFrom0to1 (at (middle)), value) ? inside : outside) = middle;
+    }
+    return at (outside);
+}
+} // namespace
+
+TEST (State, ARestoreGivesBackExactlyTheValueThatWasSaved)
+{
+    // Values the parameters can hold: their ends, random ones (every float of a log
+    // range is a candidate, so many), and for stepped ones whatever step they land on.
+    // Each is restored over a current value far away and over the nearest other value
+    // the parameter can hold, just above and just below.
+    zr::ZR4Processor target, reader;
+    juce::Random rng (8504501);
+    for (auto* parameter : target.getParameters())
+    {
+        auto& prm = *dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = prm.getParameterID();
+        const bool logRange = id == "lowCut" || id.startsWith ("xover") || id == "highCut";
+
+        std::vector<float> normalised { 0.0f, 1.0f, std::nextafter (1.0f, 0.0f), 1.0e-7f };
+        for (int i = 0; i < (logRange ? 400 : 60); ++i)
+            normalised.push_back (rng.nextFloat());
+
+        for (const auto n : normalised)
+        {
+            const auto value = prm.convertFrom0to1 (n);
+            const auto chunk = rawEnvelope ("<ZR4>" + param (id.toRawUTF8(), exactText (value)) + "</ZR4>");
+            for (const auto current : { 1.0f - n, neighbourOf (prm, n, true), neighbourOf (prm, n, false) })
+            {
+                prm.setValueNotifyingHost (current);
+                restore (target, chunk);
+                ASSERT_EQ (raw (target, id), value)
+                    << id << " saved as " << exactText (value) << ", was " << prm.convertFrom0to1 (current);
+                ASSERT_EQ (prm.convertFrom0to1 (prm.getValue()), value) << id << " " << exactText (value);
+            }
+
+            // What the restored processor saves is that value again, and reads back as it.
+            restore (reader, save (target));
+            ASSERT_EQ (raw (reader, id), value) << id << " " << exactText (value);
+        }
+    }
+
+    // The value once reported lost, over the values either side of it.
+    const auto* lowCut = target.apvts.getParameter ("lowCut");
+    EXPECT_EQ (lowCut->convertFrom0to1 (lowCut->convertTo0to1 (85.0450134f)), 85.0450134f);
+}
+
+TEST (State, AnOffStepValueSettlesOnItsStepInOneLoadAndStaysExact)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float step, nearest; // the step, and the step value nearest the text
+    };
+    const Case cases[] {
+        { "drive1", "3.456", 0.01f, 3.46f }, { "drive2", "-23.9949", 0.01f, -23.99f },
+        { "level3", "0.004", 0.01f, 0.0f },  { "output", "-35.996", 0.01f, -36.0f },
+        { "bmix4", "33.333", 0.1f, 33.3f },  { "mix", "99.96", 0.1f, 100.0f },
+        { "shape2", "2.6", 1.0f, 3.0f },     { "solo3", "0.7", 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        zr::ZR4Processor first;
+        restore (first, rawEnvelope ("<ZR4>" + param (c.id, c.text) + "</ZR4>"));
+        const auto settled = raw (first, c.id);
+        EXPECT_NEAR (settled, c.nearest, 1.0e-4f) << c.id << "=" << c.text;
+
+        // Loaded again, over another value, it is exactly what the first load gave.
+        const auto chunk = save (first);
+        zr::ZR4Processor second;
+        setRaw (second, c.id, c.nearest + (c.nearest > 0.0f ? -2.0f : 2.0f) * c.step);
+        restore (second, chunk);
+        EXPECT_EQ (raw (second, c.id), settled) << c.id;
+        zr::ZR4Processor third;
+        setRaw (third, c.id, c.nearest + (c.nearest > 0.0f ? -3.0f : 3.0f) * c.step);
+        restore (third, save (second));
+        EXPECT_EQ (raw (third, c.id), settled) << c.id;
+    }
+}
+
+TEST (State, ASaveNeverWritesAValueThatIsNotANumber)
+{
+    // A host breaks four parameters after a block was played: each is saved as the
+    // value the sound last used.
+    zr::ZR4Processor p;
+    setRaw (p, "drive1", 5.0f);
+    setRaw (p, "level2", -3.0f);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (audio, midi);
+
+    p.apvts.getParameter ("drive1")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    p.apvts.getRawParameterValue ("level2")->store (std::numeric_limits<float>::infinity());
+    p.apvts.getRawParameterValue ("mix")->store (-std::numeric_limits<float>::infinity());
+    p.apvts.getParameter ("xover2")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE (std::isnan (raw (p, "drive1")));
+
+    const auto chunk = save (p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (const auto* child : xml->getChildIterator())
+    {
+        const auto text = child->getStringAttribute ("value");
+        EXPECT_TRUE (text.containsOnly ("0123456789.-e")) << child->getStringAttribute ("id") << "=" << text;
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue())) << child->getStringAttribute ("id") << "=" << text;
+    }
+
+    zr::ZR4Processor reader;
+    restore (reader, chunk);
+    EXPECT_EQ (raw (reader, "drive1"), 5.0f);
+    EXPECT_EQ (raw (reader, "level2"), -3.0f);
+    EXPECT_EQ (raw (reader, "mix"), 100.0f);
+    zr::ZR4Processor fresh; // xover2 was still at its default, as a fresh processor holds it
+    EXPECT_EQ (raw (reader, "xover2"), raw (fresh, "xover2"));
+    EXPECT_NEAR (raw (reader, "xover2"), 742.0f, 1.0e-3f);
 }

@@ -1,0 +1,211 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+Bytes saved (zr::ZR4Processor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto* data = static_cast<const unsigned char*> (block.getData());
+    return { data, data + block.getSize() };
+}
+
+// Magic, the stated text length, the text; a terminating zero only when asked for.
+Bytes envelope (const std::string& text, int statedLength, bool terminated)
+{
+    Bytes chunk { 'V', 'C', '2', '!' };
+    for (int shift = 0; shift < 32; shift += 8)
+        chunk.push_back ((unsigned char) ((unsigned) statedLength >> shift));
+    chunk.insert (chunk.end(), text.begin(), text.end());
+    if (terminated)
+        chunk.push_back (0);
+    return chunk;
+}
+
+Bytes envelope (const std::string& text) { return envelope (text, (int) text.size(), true); }
+
+struct Snapshot
+{
+    std::vector<float> normalised, raw;
+    int program = 0;
+
+    bool operator== (const Snapshot& other) const
+    {
+        return normalised == other.normalised && raw == other.raw && program == other.program;
+    }
+};
+
+Snapshot snapshot (zr::ZR4Processor& p)
+{
+    Snapshot s;
+    for (auto* param : p.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        s.normalised.push_back (param->getValue());
+        s.raw.push_back (p.apvts.getRawParameterValue (ranged->getParameterID())->load());
+    }
+    s.program = p.getCurrentProgram();
+    return s;
+}
+
+// What a restore may leave behind: every value finite, within its range, and a
+// program that exists.
+::testing::AssertionResult sane (zr::ZR4Processor& p)
+{
+    for (auto* param : p.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        const auto& range = ranged->getNormalisableRange();
+        const auto raw = p.apvts.getRawParameterValue (ranged->getParameterID())->load();
+        const auto normalised = param->getValue();
+        if (! (raw >= range.start && raw <= range.end) || ! (normalised >= 0.0f && normalised <= 1.0f))
+            return ::testing::AssertionFailure()
+                   << ranged->getParameterID() << " reads " << raw << " (normalised " << normalised << ")";
+    }
+    if (p.getCurrentProgram() < 0 || p.getCurrentProgram() >= p.getNumPrograms())
+        return ::testing::AssertionFailure() << "program " << p.getCurrentProgram();
+    return ::testing::AssertionSuccess();
+}
+
+// One random damage of the kinds a disk, a network or a careless host does.
+void mutate (Bytes& chunk, juce::Random& rng)
+{
+    const auto at = [&] (size_t extra) { return (size_t) rng.nextInt ((int) (chunk.size() + extra)); };
+    switch (rng.nextInt (8))
+    {
+        case 0: chunk[at (0)] ^= (unsigned char) (1 << rng.nextInt (8)); break; // a bit flip
+        case 1: chunk[at (0)] = (unsigned char) rng.nextInt (256); break;       // a byte replaced
+        case 2: chunk.insert (chunk.begin() + (long) at (1), (unsigned char) rng.nextInt (256)); break;
+        case 3: chunk.erase (chunk.begin() + (long) at (0)); break;
+        case 4: chunk.resize (at (1)); break; // a truncation
+        case 5: chunk[at (0)] = 0; break;     // a NUL
+        case 6:                               // a run of bytes that are never valid UTF-8
+        {
+            static constexpr unsigned char invalid[] { 0xF0, 0xF8, 0xFF, 0xC0, 0x80, 0xE2, 0xFE };
+            const auto run = (size_t) rng.nextInt (400) + 1;
+            chunk.insert (chunk.begin() + (long) at (1), run, invalid[rng.nextInt ((int) std::size (invalid))]);
+            break;
+        }
+        default: // a valid but foreign multi-byte character
+        {
+            static constexpr unsigned char cyrillic[] { 0xD0, 0x97, 0xD0, 0xA0 };
+            chunk.insert (chunk.begin() + (long) at (1), std::begin (cyrillic), std::end (cyrillic));
+            break;
+        }
+    }
+}
+} // namespace
+
+// The damage found in chunks that once crashed a restore, or slipped past the reader,
+// each refused without the state moving.
+TEST (StateFuzz, RefusesNonAsciiAndEmbeddedNulsBeforeParsing)
+{
+    const std::string drive = "<PARAM id=\"drive1\" value=\"5\"/>";
+    const std::string body = "<ZR4 program=\"9\">" + drive + "</ZR4";
+    const std::string valid = body + ">";
+
+    struct Case
+    {
+        const char* name;
+        Bytes chunk;
+    };
+    std::vector<Case> cases {
+        { "65,000 0xF0 before the last '>'", envelope (body + std::string (65000, '\xF0') + ">") },
+        { "one 0xF0 before the last '>'", envelope (body + "\xF0>") },
+        { "0xF0 at the very end", envelope (valid + "\xF0") },
+        { "a lone continuation byte in a value",
+          envelope ("<ZR4 program=\"9\"><PARAM id=\"drive1\" value=\"5\x80\"/></ZR4>") },
+        { "UTF-8 Cyrillic in an attribute",
+          envelope ("<ZR4 program=\"9\" note=\"\xD0\x97\xD0\xA0\">" + drive + "</ZR4>") },
+        { "a second root after a NUL", envelope (valid + std::string (1, '\0') + "<ZR4 program=\"3\">") },
+        { "trailing text after a NUL", envelope (valid + std::string (1, '\0') + "trailing") },
+        { "a NUL inside the root", envelope ("<ZR4 program=\"9\">" + std::string (1, '\0') + drive + "</ZR4>") },
+        { "a NUL stated as text, then more",
+          envelope (valid + std::string (1, '\0') + " ", (int) valid.size() + 2, false) },
+    };
+
+    for (const auto& c : cases)
+    {
+        zr::ZR4Processor p;
+        p.setCurrentProgram (5);
+        const auto before = snapshot (p);
+        p.setStateInformation (c.chunk.data(), (int) c.chunk.size());
+        EXPECT_TRUE (snapshot (p) == before) << c.name;
+        EXPECT_EQ (zr::ZR4Processor::readStateDocument (c.chunk.data(), (int) c.chunk.size()), nullptr) << c.name;
+    }
+
+    // A zero ending the text the envelope states is the terminator a writer may count.
+    for (const auto& chunk :
+         { envelope (valid), envelope (valid + std::string (1, '\0'), (int) valid.size() + 1, false),
+           envelope (valid + std::string (1, '\0'), (int) valid.size() + 1, true) })
+    {
+        zr::ZR4Processor p;
+        p.setCurrentProgram (5);
+        p.setStateInformation (chunk.data(), (int) chunk.size());
+        EXPECT_EQ (p.getCurrentProgram(), 9);
+        EXPECT_EQ (p.apvts.getRawParameterValue ("drive1")->load(), 5.0f);
+    }
+}
+
+TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
+{
+    // Real chunks to damage: a fresh state, a program, and one edited away from it.
+    std::vector<Bytes> originals;
+    {
+        zr::ZR4Processor source;
+        originals.push_back (saved (source));
+        source.setCurrentProgram (11);
+        originals.push_back (saved (source));
+        source.apvts.getParameter ("xover2")->setValueNotifyingHost (0.3137f);
+        source.apvts.getParameter ("mute3")->setValueNotifyingHost (1.0f);
+        originals.push_back (saved (source));
+    }
+
+    juce::Random rng (20260521);
+    zr::ZR4Processor p;
+    p.setCurrentProgram (5);
+    int accepted = 0, refused = 0;
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        auto chunk = originals[(size_t) i % originals.size()];
+        const auto damages = 1 + rng.nextInt (i % 4 == 0 ? 12 : 2);
+        for (int d = 0; d < damages && ! chunk.empty(); ++d)
+            mutate (chunk, rng);
+
+        const auto before = snapshot (p);
+        const auto readable = zr::ZR4Processor::readStateDocument (chunk.data(), (int) chunk.size()) != nullptr;
+        p.setStateInformation (chunk.data(), (int) chunk.size());
+
+        if (readable)
+        {
+            ++accepted;
+            ASSERT_TRUE (sane (p)) << "chunk " << i;
+        }
+        else
+        {
+            ++refused;
+            ASSERT_TRUE (snapshot (p) == before) << "chunk " << i << " was refused but moved the state";
+        }
+
+        // Now and then a clean chunk, so that the next refusals are measured against
+        // a state that a damaged one would visibly change.
+        if (i % 50 == 0)
+        {
+            const auto& clean = originals[(size_t) (i / 50) % originals.size()];
+            p.setStateInformation (clean.data(), (int) clean.size());
+        }
+    }
+
+    // Both outcomes are exercised, not just one.
+    EXPECT_GT (accepted, 200);
+    EXPECT_GT (refused, 2000);
+}
