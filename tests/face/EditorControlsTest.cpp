@@ -23,6 +23,7 @@ namespace
 
     TEST_F (EditorControls, ScreenReadersHearNamesAndValueTextsNotIds)
     {
+        ZR4_SKIP_WITHOUT_DISPLAY();
         // Accessibility handlers exist for components in a window.
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -133,6 +134,7 @@ namespace
 
     TEST_F (EditorControls, TheFocusedControlShowsAnAmberMark)
     {
+        ZR4_SKIP_WITHOUT_DISPLAY();
         editor->addToDesktop (0);
         editor->setVisible (true);
 

@@ -90,6 +90,7 @@ namespace
 
     TEST_F (FaceOnScreen, TooltipsAnswerWhereverThePointerRests)
     {
+        ZR4_SKIP_WITHOUT_DISPLAY();
         const auto hint = juce::String ("  (double-click to reset)");
         for (size_t i = 0; i < face().knobs.size(); ++i)
         {

@@ -53,6 +53,13 @@ inline void setParam (ZR4Processor& processor, const juce::String& id, float raw
     auto* p = processor.apvts.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (raw));
 }
+// Tests that put the editor in a real window need a display; without one (no X server)
+// they skip with this message rather than fail. scripts/test provides one through xvfb-run.
+inline bool haveDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+#define ZR4_SKIP_WITHOUT_DISPLAY()                                                                                     \
+    if (! ::zr::editortest::haveDisplay())                                                                             \
+    GTEST_SKIP() << "needs a display: run under xvfb-run or with DISPLAY set"
+
 // A fixture holding an editor on a processor whose background is preloaded.
 class EditorFixture : public ::testing::Test
 {

@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include "HeaderAudioReader.h"
+
 #include <cmath>
 
 namespace zr::cli
@@ -84,15 +86,17 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
+OpenedAudio openAudioFile (const juce::File& file)
 {
     requireRegularFile (file);
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    const auto header = AudioHeader::scan (file);
+    if (! header.recognised())
         throw Error (file.getFileName() + " is not a WAV or AIFF file zr4 can read");
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        throw Error ("cannot read " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+    auto reader = std::make_unique<HeaderAudioReader> (stream.release(), header);
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw Error (file.getFileName() + " has " + juce::String (reader->numChannels)
                      + " channels; only mono and stereo files are supported");
@@ -101,7 +105,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
                      + " Hz)");
     if (reader->lengthInSamples < 0)
         throw Error (file.getFileName() + " has no readable length");
-    return reader;
+
+    OpenedAudio opened;
+    opened.claimedBytes = header.claimedBytes;
+    opened.foundBytes = header.foundBytes();
+    opened.reader = std::move (reader);
+    return opened;
 }
 
 void Levels::add (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -148,9 +157,12 @@ RenderReport renderFile (const juce::File& input, const juce::File& output, cons
                          const juce::String& progressLabel)
 {
     checkOutputName (output, input, options.bits);
-    auto reader = openAudioFile (input);
+    auto opened = openAudioFile (input);
+    auto& reader = opened.reader;
 
     RenderReport report;
+    report.claimedBytes = opened.claimedBytes;
+    report.foundBytes = opened.foundBytes;
     report.channels = (int) reader->numChannels;
     report.sampleRate = reader->sampleRate;
     report.length = reader->lengthInSamples;

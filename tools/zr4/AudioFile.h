@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioHeader.h"
 #include "Cli.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,8 +11,19 @@
 // file through the engine the way a host would.
 namespace zr::cli
 {
-// Opens a mono or stereo WAV/AIFF file; anything else is a cli::Error.
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file);
+// A mono or stereo WAV/AIFF file opened for reading, never beyond its real end.
+struct OpenedAudio
+{
+    std::unique_ptr<juce::AudioFormatReader> reader; // its length is what the file holds
+    juce::int64 claimedBytes = 0;                    // audio bytes the header claims
+    juce::int64 foundBytes = 0;                      // audio bytes the file holds, at most the claim
+
+    bool truncated() const { return foundBytes < claimedBytes; }
+};
+
+// Opens a mono or stereo WAV/AIFF file; anything else is a cli::Error naming what
+// is wrong (an unsupported encoding by name).
+OpenedAudio openAudioFile (const juce::File& file);
 
 // Peak and RMS over every sample of every channel fed to it.
 struct Levels
@@ -49,6 +61,8 @@ struct RenderReport
     juce::int64 nonFiniteInput = 0;  // NaN or infinite input samples, fed to the engine as silence
     juce::int64 nonFiniteOutput = 0; // output samples the engine left non-finite, written as silence
     juce::int64 length = 0;
+    juce::int64 claimedBytes = 0; // more than foundBytes when the input's header overstates its audio
+    juce::int64 foundBytes = 0;
     int channels = 0;
     double sampleRate = 0.0;
 };

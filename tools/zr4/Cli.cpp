@@ -36,7 +36,7 @@ bool Settings::consume (const juce::String& option, ArgReader& reader)
         if (! assignment.containsChar ('='))
             throw Error ("--set expects ID=VALUE, got \"" + assignment + "\"");
 
-        const auto paramId = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto paramId = assignment.upToFirstOccurrenceOf ("=", false, false);
         const auto value = parseNumber (assignment.fromFirstOccurrenceOf ("=", false, false), "value of " + paramId);
         sets.emplace_back (paramId, (float) value);
         return true;
@@ -88,23 +88,37 @@ int parseProgram (const juce::String& text)
     throw Error ("unknown program \"" + t + "\" (see zr4 programs)");
 }
 
+namespace
+{
+    // Plain decimal notation only: an optional minus, digits, and a fraction after a
+    // point. Spaces, a plus, hex, exponents, "inf" and "nan" are typos or tricks.
+    bool isDecimal (const juce::String& t, bool allowFraction)
+    {
+        const auto body = t.startsWithChar ('-') ? t.substring (1) : t;
+        const auto whole = allowFraction ? body.upToFirstOccurrenceOf (".", false, false) : body;
+        const auto fraction = body.fromFirstOccurrenceOf (".", false, false);
+        const auto digits = juce::String ("0123456789");
+        if (whole.isEmpty() || ! whole.containsOnly (digits))
+            return false;
+        if (! body.containsChar ('.'))
+            return true;
+        return allowFraction && fraction.isNotEmpty() && fraction.containsOnly (digits);
+    }
+} // namespace
+
 int parseInt (const juce::String& text, const juce::String& what)
 {
-    const auto t = text.trim();
-    if (t.isEmpty() || ! t.substring (t[0] == '-' ? 1 : 0).containsOnly ("0123456789") || t.length() > 9)
+    if (! isDecimal (text, false) || text.length() > 9)
         throw Error (what + " must be a whole number, got \"" + text + "\"");
-    return t.getIntValue();
+    return text.getIntValue();
 }
 
 double parseNumber (const juce::String& text, const juce::String& what)
 {
-    const auto t = text.trim();
-    const auto utf8 = t.toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod (utf8.c_str(), &end);
-    if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-        throw Error (what + " must be a number, got \"" + text + "\"");
-    return value;
+    if (! isDecimal (text, true) || text.length() > 40)
+        throw Error (what + " must be a number in decimal notation (such as 12 or -3.5), got \"" + text + "\"");
+    const auto utf8 = text.toStdString();
+    return std::strtod (utf8.c_str(), nullptr);
 }
 
 juce::RangedAudioParameter& findParameter (ZR4Processor& processor, const juce::String& paramId)

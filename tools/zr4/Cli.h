@@ -18,6 +18,10 @@ struct Error : std::runtime_error
 
 using Args = std::vector<juce::String>;
 
+// Exit status of a render whose input held less audio than its header claimed: the
+// output is complete and valid, but shorter than the header promised.
+constexpr int exitCutShort = 3;
+
 // Walks a command's arguments: options in any order, positionals collected.
 class ArgReader
 {
@@ -78,8 +82,9 @@ bool sameFile (const juce::File& a, const juce::File& b);
 // a cli::Error; returns its size in bytes.
 juce::int64 requireRegularFile (const juce::File& file);
 
-// On SIGINT, SIGTERM and SIGHUP: removes the temporary file being written, then
-// dies of the signal. Signals the caller ignores (nohup) stay ignored.
+// On every catchable signal that would end the process (HUP, INT, QUIT, TERM, PIPE,
+// ALRM, USR1, USR2, XCPU, XFSZ, VTALRM, PROF): removes the temporary file being
+// written, then dies of the signal. Signals the caller ignores (nohup) stay ignored.
 void removeTemporaryFileOnSignals();
 
 // Restores a state chunk as written by a host (or `zr4 state save`) into the processor.

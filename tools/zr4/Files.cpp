@@ -29,9 +29,14 @@ namespace
     {
         if (pendingArmed.load())
             ::unlink (pendingTemp);
-        // Die of the same signal, so the caller sees the conventional status.
+        // Die of the same signal, so the caller sees the conventional status. The
+        // signal is blocked while its handler runs: unblock it once the default is back.
         ::signal (sig, SIG_DFL);
+        sigset_t only;
+        sigemptyset (&only);
+        sigaddset (&only, sig);
         ::raise (sig);
+        ::sigprocmask (SIG_UNBLOCK, &only, nullptr);
     }
 
     juce::String errnoText() { return juce::String (std::strerror (errno)); }
@@ -128,19 +133,22 @@ namespace
 
 void removeTemporaryFileOnSignals()
 {
-    for (const auto sig : { SIGINT, SIGTERM, SIGHUP })
+    // Every catchable signal whose default action ends the process.
+    constexpr int fatal[] { SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF };
+
+    struct sigaction handler = {};
+    handler.sa_handler = removeTempAndDie;
+    sigemptyset (&handler.sa_mask);
+    for (const auto sig : fatal)
+        sigaddset (&handler.sa_mask, sig); // one handler at a time
+
+    for (const auto sig : fatal)
     {
         struct sigaction current = {};
         ::sigaction (sig, nullptr, &current);
         if (current.sa_handler == SIG_IGN)
             continue; // nohup and background jobs asked to keep running: leave it ignored
-
-        struct sigaction handler = {};
-        handler.sa_handler = removeTempAndDie;
-        sigemptyset (&handler.sa_mask);
-        sigaddset (&handler.sa_mask, SIGINT);
-        sigaddset (&handler.sa_mask, SIGTERM);
-        sigaddset (&handler.sa_mask, SIGHUP);
         ::sigaction (sig, &handler, nullptr);
     }
 }

@@ -49,6 +49,15 @@ int runRender (const Args& args)
     if (report.nonFiniteOutput > 0)
         std::cout << " (" << report.nonFiniteOutput << " non-finite output samples written as silence)";
     std::cout << std::endl;
+
+    // A complete output of what existed, flagged: the header promised more.
+    if (report.foundBytes < report.claimedBytes)
+    {
+        std::cerr << "zr4 render: " << input.getFileName() << " is cut short: its header claims " << report.claimedBytes
+                  << " bytes of audio, the file holds " << report.foundBytes << "; rendered the " << report.length
+                  << " samples that exist" << std::endl;
+        return exitCutShort;
+    }
     return 0;
 }
 } // namespace zr::cli

@@ -78,16 +78,18 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 if dpkg-query -W -f='${Status}' zr4 2>/dev/null | grep -q 'install ok installed'; then
-  fail "zr4 is already installed on this machine; remove it to run this test"
-  exit 1
+  echo "SKIP: zr4 is already installed on this machine; the install checks leave it alone"
+  [ "$failures" -eq 0 ] || exit 1
+  exit 77
 fi
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
 installed_here=1
 
 # Only the system folders, so a user's own install in ~/.lv2 or ~/.vst3 cannot answer.
+# Other plug-ins may live there too: ours must be among them, listed once.
 found="$(LV2_PATH=/usr/lib/lv2 lv2ls)"
-[ "$found" = "$uri" ] || fail "lv2ls in /usr/lib/lv2 lists '$found'"
+[ "$(printf '%s\n' "$found" | grep -cxF "$uri")" -eq 1 ] || fail "lv2ls in /usr/lib/lv2 does not list $uri once: '$found'"
 LV2_PATH=/usr/lib/lv2 lv2info "$uri" | grep -qE '^[[:space:]]*Class:[[:space:]]+Distortion( Plugin)?$' || fail "installed LV2 plug-in is not a Distortion plug-in"
 
 # The VST3 host test's loader, pointed at the installed bundle.

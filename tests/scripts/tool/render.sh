@@ -43,20 +43,26 @@ check_render in16.wav out6.wav --set mix=50 --set drive2=12 --block 8192
 [ "$(soxi -e out1.wav | grep -ci float)" = 1 ] && pass "default is float" || fail "default encoding: $(soxi -e out1.wav)"
 
 # Latency compensation: a click through the clean band sum (master mix 0, crossovers
-# at their lowest) comes out as a spike at the click's own position; the all-passes
-# only add a small low-frequency tail. Uncompensated, the spike would come late.
+# at their lowest) comes out as a spike at the click's own sample, 24000; the
+# all-passes only add a small low-frequency tail. A compensation off by even one
+# sample puts the peak on a neighbour. The engine's 4x oversampler delays by 61
+# samples at the host rate, and the summary says so.
 { head -c $((24000 * 4)) /dev/zero; printf '\x00\x00\x00\x3f'; head -c $((23999 * 4)) /dev/zero; } >inclick.raw
 sox -t raw -r 48000 -e floating-point -b 32 -c 1 inclick.raw inclick.wav
 rm -f inclick.raw
-"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 inclick.wav outclick.wav >/dev/null 2>err.txt \
+"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 inclick.wav outclick.wav >out.txt 2>err.txt \
   || fail "click render: $(cat err.txt)"
+grep -q "latency 61 samples;" out.txt && pass "latency 61 samples reported" || fail "latency reported: $(cat out.txt)"
 max_of() { local file="$1"; shift; sox "$file" -n "$@" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
-at_click="$(max_of outclick.wav trim 23998s 5s)"
+at_click="$(max_of outclick.wav trim 24000s 1s)"
+before_click="$(max_of outclick.wav trim 23999s 1s)"
+after_click="$(max_of outclick.wav trim 24001s 1s)"
 overall="$(max_of outclick.wav)"
-if awk -v a="$at_click" -v o="$overall" 'BEGIN { exit !(a > 0.2 && a == o) }'; then
-  pass "output aligned with input (peak $at_click at the click)"
+if awk -v a="$at_click" -v o="$overall" -v b="$before_click" -v c="$after_click" \
+  'BEGIN { exit !(a > 0.2 && a == o && b < a && c < a) }'; then
+  pass "output aligned with input (peak $at_click at sample 24000, $before_click and $after_click beside it)"
 else
-  fail "output not aligned with input (peak $at_click at the click, $overall overall)"
+  fail "output not aligned with input (sample 24000 is $at_click, 23999 $before_click, 24001 $after_click; peak $overall)"
 fi
 
 # A damaged float file: NaN and infinite samples are counted in the summary, fed to
@@ -119,6 +125,118 @@ for case in "${damaged_cases[@]}"; do
 done
 "$zr4" render in16.wav outclean.wav >out.txt 2>err.txt && grep -q "non-finite input samples 0\b" out.txt \
   && pass "clean input: no non-finite samples reported" || fail "clean input summary: $(cat out.txt) $(cat err.txt)"
+
+# Files whose header lies about their length, written byte by byte: a 440 Hz sine of
+# FRAMES frames is present, the header claims CLAIM bytes of audio (a frame count for
+# AIFF), and ENCODING names what the header says the samples are.
+write_audio() { # OUT KIND(wav|aiff|aifc) ENCODING(pcmBITS|floatBITS|tagN) FRAMES [CLAIM]
+  python3 - "$@" <<'PY'
+import math, struct, sys
+out, kind, enc, frames = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+rate, amp = 48000, 0.5
+s = [amp * math.sin(2 * math.pi * 440 * i / rate) for i in range(frames)]
+if enc.startswith("tag"):
+    tag, bits, data = int(enc[3:]), 4, bytes(frames // 2)
+    align = 1
+elif enc.startswith("float"):
+    tag, bits = 3, int(enc[5:])
+    data = b"".join(struct.pack("<d" if bits == 64 else "<f", x) for x in s)
+    align = bits // 8
+else:
+    tag, bits = 1, int(enc[3:])
+    width = (bits + 7) // 8               # the container: 12 bits in 2 bytes, 20 in 3
+    scale = 2 ** (bits - 1) - 1
+    shift = width * 8 - bits              # left-justified, as the formats store them
+    def pack(x):
+        v = (int(round(x * scale)) << shift) & ((1 << (8 * width)) - 1)
+        return v.to_bytes(width, "little" if kind == "wav" else "big")
+    data = b"".join(pack(x) for x in s)
+    align = width
+claim = int(sys.argv[5]) if len(sys.argv) > 5 else None
+with open(out, "wb") as f:
+    if kind == "wav":
+        fmt = struct.pack("<HHIIHH", tag, 1, rate, rate * align, align, bits)
+        size = len(data) if claim is None else claim
+        body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", size) + data
+        f.write(b"RIFF" + struct.pack("<I", min(len(body) + (size - len(data)), 0xFFFFFFFF)) + body)
+    else:
+        n = frames if claim is None else claim
+        m, e = math.frexp(rate)           # the rate as an 80-bit extended float
+        rate80 = struct.pack(">HQ", 16383 + e - 1, int(m * 2 ** 64))
+        comm = struct.pack(">hIh", 1, n, bits) + rate80 + (b"NONE\x00" + b"\x00" if kind == "aifc" else b"")
+        ssnd_size = 8 + len(data) if claim is None else min(8 + n * align, 0xFFFFFFFF)
+        body = (b"AIFC" if kind == "aifc" else b"AIFF") + b"COMM" + struct.pack(">I", len(comm)) + comm
+        body += b"SSND" + struct.pack(">III", ssnd_size, 0, 0) + data
+        f.write(b"FORM" + struct.pack(">I", min(len(body) + ssnd_size - 8 - len(data), 0xFFFFFFFF)) + body)
+PY
+}
+
+# A header that claims more audio than the file holds: what is there is rendered, in
+# about the time the real audio takes, one line on stderr says how much was claimed
+# and found, and the status is 3; the output is complete and valid.
+# name, kind, frames present, claim (bytes for WAV, frames for AIFF), expected line
+cut_cases=(
+  "inclaimhuge.wav|wav|96000|4294967295|claims 4294967295 bytes of audio, the file holds 192000"
+  "inclaimhalf.wav|wav|48000|192000|claims 192000 bytes of audio, the file holds 96000"
+  "inclaimnone.wav|wav|0|192000|claims 192000 bytes of audio, the file holds 0"
+  "inclaimhuge.aiff|aiff|96000|4294967295|claims 8589934590 bytes of audio, the file holds 192000"
+  "inclaimhalf.aiff|aiff|48000|96000|claims 192000 bytes of audio, the file holds 96000"
+  "inclaimnone.aiff|aiff|0|96000|claims 192000 bytes of audio, the file holds 0"
+  "inclaimhuge.aifc|aifc|96000|4294967295|claims 8589934590 bytes of audio, the file holds 192000"
+)
+for case in "${cut_cases[@]}"; do
+  IFS='|' read -r name kind frames claim line <<<"$case"
+  write_audio "$name" "$kind" pcm16 "$frames" "$claim"
+  timeout 30 "$zr4" render "$name" outcut.wav >out.txt 2>err.txt; rc=$?
+  if [ "$rc" -ne 3 ]; then
+    fail "$name: status $rc, expected 3 ($(head -c 300 err.txt))"
+  elif [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -qF "$line" err.txt; then
+    fail "$name: stderr should be one line saying '$line': $(cat err.txt)"
+  elif [ "$(soxi -s outcut.wav 2>/dev/null)" != "$frames" ]; then
+    fail "$name: output has $(soxi -s outcut.wav 2>&1) samples, the file held $frames"
+  elif [ "$frames" -gt 0 ] && ! sox outcut.wav -n stat 2>&1 | awk '/RMS +amplitude/ { exit !($3 > 0.1) }'; then
+    fail "$name: the audio that exists did not come through"
+  else
+    pass "$name: $frames samples rendered, status 3: $(cat err.txt)"
+  fi
+  rm -f outcut.wav
+done
+# An honest header stays status 0 and silent on stderr.
+write_audio inhonest.aiff aiff pcm16 4800
+"$zr4" render inhonest.aiff outhonest.wav >out.txt 2>err.txt && [ ! -s err.txt ] \
+  && [ "$(soxi -s outhonest.wav)" = 4800 ] && pass "honest AIFF header: status 0, no warning" \
+  || fail "honest AIFF header: $(cat err.txt)"
+
+# Encodings zr4 cannot read are refused by name, with no output; 64-bit float is read.
+write_audio in12.wav wav pcm12 4800
+write_audio in20.wav wav pcm20 4800
+write_audio in12.aiff aiff pcm12 4800
+write_audio inadpcm.wav wav tag2 4800
+expect_error "12-bit PCM WAV" "12-bit PCM is not supported" "$zr4" render in12.wav outx.wav
+expect_error "20-bit PCM WAV" "20-bit PCM is not supported" "$zr4" render in20.wav outx.wav
+expect_error "12-bit AIFF" "12-bit PCM is not supported" "$zr4" render in12.aiff outx.wav
+expect_error "compressed WAV" "compressed WAV audio (format tag 0x0002) is not supported" \
+  "$zr4" render inadpcm.wav outx.wav
+# The same samples as 64-bit and 32-bit float (the sine's values are exact in both)
+# give the same render.
+write_audio in64.wav wav float64 4800
+write_audio in32.wav wav float32 4800
+python3 - in64.wav in32.wav <<'PY'
+import struct, sys
+# Round the 64-bit file's samples to single precision, so both files hold the same values.
+d = bytearray(open(sys.argv[1], "rb").read())
+start = d.index(b"data") + 8
+for i in range(start, len(d), 8):
+    d[i:i + 8] = struct.pack("<d", struct.unpack("<f", struct.pack("<f", struct.unpack("<d", d[i:i + 8])[0]))[0])
+open(sys.argv[1], "wb").write(d)
+PY
+if "$zr4" render in64.wav out64.wav >out.txt 2>err.txt && "$zr4" render in32.wav out32.wav >/dev/null 2>>err.txt \
+   && [ "$(soxi -s out64.wav)" = 4800 ] && cmp -s out64.wav out32.wav; then
+  pass "64-bit float WAV read: the same render as its 32-bit copy"
+else
+  fail "64-bit float WAV: $(cat err.txt) $(soxi -s out64.wav 2>&1)"
+fi
+rm -f out64.wav out32.wav outhonest.wav
 
 # Bad input: one clear line and a non-zero exit, and no output file.
 echo "not audio at all" >notes.txt

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# An interrupted zr4 render: SIGINT, SIGTERM and SIGHUP while the output is being
-# written remove the temporary file, leave an existing output as it was and end
-# with the conventional status (128 + the signal's number); an ignored SIGHUP (as
-# under nohup) stays ignored and the render completes.
+# An interrupted zr4 render: every catchable signal whose default action ends the
+# process, sent while the output is being written, removes the temporary file, leaves
+# an existing output as it was and ends the process by that signal (status 128 + the
+# signal's number); an ignored SIGHUP (as under nohup) stays ignored and the render
+# completes.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/tool.sh"
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+ulimit -c 0 # QUIT, XCPU and XFSZ would otherwise leave a core file
 
 # Long enough that no render finishes before it is interrupted, however fast the
 # machine: ten minutes of mono audio, rendered in one-sample blocks.
@@ -45,9 +47,19 @@ interrupt() {
   [ "$(md5sum <out/old.wav)" = "$before" ] && [ -L link.wav ] && pass "SIG$sig: old output untouched" \
     || fail "SIG$sig: old output changed"
 }
-interrupt INT 130
-interrupt TERM 143
+# The conventional numbers on Linux, typed out rather than asked of the shell.
 interrupt HUP 129
+interrupt INT 130
+interrupt QUIT 131
+interrupt USR1 138
+interrupt USR2 140
+interrupt PIPE 141
+interrupt ALRM 142
+interrupt TERM 143
+interrupt XCPU 152
+interrupt XFSZ 153
+interrupt VTALRM 154
+interrupt PROF 155
 
 # Under nohup (SIGHUP ignored) a hang-up does not stop the render.
 env --ignore-signal=HUP "$zr4" render --block 1 short.wav out/nohup.wav >/dev/null 2>err.txt &
