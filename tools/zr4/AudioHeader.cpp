@@ -38,7 +38,8 @@ namespace
 
     juce::String pcmRefusal (int bits)
     {
-        return juce::String (bits) + "-bit PCM is not supported (zr4 reads 8, 16, 24 and 32-bit PCM and 32 or 64-bit float)";
+        return juce::String (bits)
+               + "-bit PCM is not supported (zr4 reads 8, 16, 24 and 32-bit PCM and 32 or 64-bit float)";
     }
 
     // The encoding named by a WAV fmt chunk; throws for what zr4 cannot read.
@@ -55,13 +56,14 @@ namespace
         h.bitsPerSample = (int) le16 (p + 14);
         h.isFloat = tag == 3;
 
-        if (tag == 1 && ! (h.bitsPerSample == 8 || h.bitsPerSample == 16 || h.bitsPerSample == 24 || h.bitsPerSample == 32))
+        if (tag == 1
+            && ! (h.bitsPerSample == 8 || h.bitsPerSample == 16 || h.bitsPerSample == 24 || h.bitsPerSample == 32))
             throw Error (name + ": " + pcmRefusal (h.bitsPerSample));
         if (tag == 3 && h.bitsPerSample != 32 && h.bitsPerSample != 64)
             throw Error (name + ": " + juce::String (h.bitsPerSample) + "-bit float is not supported");
         if (tag != 1 && tag != 3)
-            throw Error (name + ": compressed WAV audio (format tag 0x" + juce::String::toHexString ((int) tag).paddedLeft ('0', 4)
-                         + ") is not supported");
+            throw Error (name + ": compressed WAV audio (format tag 0x"
+                         + juce::String::toHexString ((int) tag).paddedLeft ('0', 4) + ") is not supported");
 
         h.littleEndian = true;
         h.unsignedBytes = h.bitsPerSample == 8;

@@ -17,13 +17,13 @@ public:
 
     bool recognised() const { return kind.isNotEmpty(); }
 
-    juce::String kind;             // "WAV" or "AIFF", for messages
-    juce::int64 fileSize = 0;      // bytes
-    juce::int64 dataStart = -1;    // first byte of the first sample frame
-    juce::int64 claimedBytes = 0;  // audio bytes the header claims (data chunk or frame count)
-    juce::int64 chunkBytes = 0;    // bytes the chunk holding the audio says it has
+    juce::String kind;            // "WAV" or "AIFF", for messages
+    juce::int64 fileSize = 0;     // bytes
+    juce::int64 dataStart = -1;   // first byte of the first sample frame
+    juce::int64 claimedBytes = 0; // audio bytes the header claims (data chunk or frame count)
+    juce::int64 chunkBytes = 0;   // bytes the chunk holding the audio says it has
     int channels = 0;
-    int bitsPerSample = 0;         // the container: 8, 16, 24, 32 or 64
+    int bitsPerSample = 0; // the container: 8, 16, 24, 32 or 64
     int bytesPerFrame = 0;
     double sampleRate = 0.0;
     bool isFloat = false;
