@@ -26,6 +26,7 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     oversampledRate = sampleRate * 4.0;
 
     coefficientsValid = false;
+    quality = settings.quality;
     reset();
     startSmoothers (settings);
 
@@ -34,7 +35,9 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     updateFilters (settings);
 }
 
-int Engine::getLatencySamples() const noexcept
+int Engine::getLatencySamples() const noexcept { return getLatencySamples (quality); }
+
+int Engine::getLatencySamples (Quality) const noexcept
 {
     return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0;
 }
@@ -118,6 +121,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples, c
 {
     if (oversampler == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
+
+    if (settings.quality != quality)
+    {
+        quality = settings.quality;
+        reset();
+    }
 
     updateFilters (settings);
     setTargets (settings);

@@ -32,15 +32,20 @@ public:
 
     bool isPrepared() const noexcept { return oversampler != nullptr; }
 
-    // The delay of the whole path in host samples (0 while unprepared).
+    // The delay of the whole path in host samples in the mode the engine runs now, and
+    // in either mode (0 while unprepared). prepare() readies both modes.
     int getLatencySamples() const noexcept;
+    int getLatencySamples (Quality mode) const noexcept;
+    Quality getQuality() const noexcept { return quality; }
 
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
     void reset() noexcept;
 
     // Processes one or two channels in place, gliding to the settings from where the
-    // last block left off. Does nothing while unprepared.
+    // last block left off. A block whose settings ask for the other quality mode
+    // switches to it at its start, with that mode's state cleared. Does nothing while
+    // unprepared.
     void process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
 private:
@@ -71,6 +76,7 @@ private:
     float dcCoeff = 0.9995f;
 
     std::array<ShapeModel, 4> bandModel {};
+    Quality quality = Quality::standard;
     int preparedBlockSize = 0; // host samples the oversampler can take in one pass
 
     // The oversampled block is taken in chunks of this many samples, each chunk stage
