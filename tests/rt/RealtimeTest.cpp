@@ -296,3 +296,26 @@ TEST (Realtime, UnpreparedProcessorAllocatesNothing)
     const auto counts = countDuring ([&] { processor.processBlock (buffer, midi); });
     EXPECT_EQ (counts.allocations, 0);
 }
+
+TEST (Realtime, QualitySwitchesAllocateNothing)
+{
+    // Switches in both directions, one turned round mid-fade and one flipped twice within
+    // a block, at block sizes that cut the fades and the settling anywhere.
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+        run.processor.setCurrentProgram (13); // the heavy program: every band driven
+        const float modes[] { 1, 0, 1, 1, 0, 0, 1, 0, 1, 0 };
+        for (size_t s = 0; s < std::size (modes); ++s)
+        {
+            setParam (run.processor, zr::id::quality, modes[s]);
+            for (int block = 0; block < (s % 3 == 0 ? 3 : 40); ++block)
+            {
+                const int samples = block % 4 == 0 ? 1 + run.random.nextInt (512) : 512;
+                const auto counts = run.process (samples, channels);
+                EXPECT_EQ (counts.allocations, 0) << "switch " << s << ", " << describe (channels, samples);
+                EXPECT_EQ (counts.releases, 0) << "switch " << s << ", " << describe (channels, samples);
+            }
+        }
+    }
+}
