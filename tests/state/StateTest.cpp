@@ -798,7 +798,7 @@ TEST (State, QualityReloadsAsSavedAndAStateWithoutItRestoresStandard)
             if (child->getStringAttribute ("id") == "quality")
             {
                 ++written;
-                EXPECT_EQ (child->getStringAttribute ("value"), c.modeAfter > 0.5f ? "1" : "0") << c.what;
+                EXPECT_EQ (child->getDoubleAttribute ("value"), c.modeAfter) << c.what;
             }
         EXPECT_EQ (written, 1) << c.what;
     }
