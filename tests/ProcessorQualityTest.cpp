@@ -141,18 +141,19 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
             input[i] = (float) (0.35 * std::sin (2.0 * pi * 220.0 * t) + 0.15 * std::sin (2.0 * pi * 3100.0 * t));
         }
 
-        // The switch comes at the first block after 100 ms; the mode the run ends in plays
-        // alone in a second processor for comparison.
+        // The switch comes at the first block after 100 ms.
         const int switchAt = (int) std::ceil (c.rate * 0.1 / c.blockSize) * c.blockSize;
         const int turnBackAt = c.turnBackAfterMs < 0 ? -1 : switchAt + (int) (c.rate * c.turnBackAfterMs / 1000.0);
         const auto to = other (c.from);
         const auto endsIn = turnBackAt < 0 ? to : c.from;
 
-        zr::ZR4Processor p, alone;
+        // Two more processors play the modes the run starts and ends in, never switched.
+        zr::ZR4Processor p, startsAlone, alone;
         setParam (p, "quality", valueOf (c.from));
+        setParam (startsAlone, "quality", valueOf (c.from));
         setParam (alone, "quality", valueOf (endsIn));
-        p.prepareToPlay (c.rate, c.blockSize);
-        alone.prepareToPlay (c.rate, c.blockSize);
+        for (auto* processor : { &p, &startsAlone, &alone })
+            processor->prepareToPlay (c.rate, c.blockSize);
 
         bool turnedBack = false;
         const auto output = run (p, input, c.blockSize, [&] (int start) {
@@ -164,6 +165,7 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
                 turnedBack = true;
             }
         });
+        const auto before = run (startsAlone, input, c.blockSize);
         const auto reference = run (alone, input, c.blockSize);
 
         for (size_t i = 0; i < output.size(); ++i)
@@ -171,7 +173,7 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
 
         // Before the switch nothing moves.
         for (int i = 0; i < switchAt; ++i)
-            ASSERT_EQ (output[(size_t) i], reference[(size_t) i]) << "sample " << i;
+            ASSERT_EQ (output[(size_t) i], before[(size_t) i]) << "sample " << i;
 
         // No step beyond the input's own largest plus 0.05, the switch included.
         EXPECT_LE (largestStep (output), largestStep (input) + 0.05f);
