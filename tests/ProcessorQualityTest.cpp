@@ -202,3 +202,26 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
         EXPECT_EQ (p.getLatencySamples(), p.latencyOf (endsIn));
     }
 }
+
+TEST (ProcessorQuality, AModeSetOnAnotherThreadReachesTheHostFromTheMessageThread)
+{
+    // As an LV2 host sets it: on its audio thread, where nothing may be reported.
+    zr::ZR4Processor p;
+    p.prepareToPlay (48000.0, 512);
+    const auto standard = p.getLatencySamples();
+    ASSERT_EQ (standard, p.latencyOf (zr::Quality::standard));
+
+    struct HostThread : juce::Thread
+    {
+        explicit HostThread (zr::ZR4Processor& proc) : juce::Thread ("host audio"), processor (proc) {}
+        void run() override { setParam (processor, "quality", 1.0f); }
+        zr::ZR4Processor& processor;
+    } host (p);
+    ASSERT_TRUE (host.startThread());
+    ASSERT_TRUE (host.waitForThreadToExit (5000));
+    EXPECT_EQ (p.getLatencySamples(), standard) << "reported from the setting thread";
+
+    waitForReportedLatency (p, p.latencyOf (zr::Quality::high));
+    EXPECT_EQ (p.getLatencySamples(), p.latencyOf (zr::Quality::high));
+    EXPECT_NE (p.latencyOf (zr::Quality::high), standard) << "the modes' latencies no longer differ";
+}
