@@ -108,7 +108,9 @@ void printAliasTable (const char* title, const std::array<float, zr::numShapeMod
             std::printf ("| %s | %+.2f | %.1f |", modelNames[m], drives[(size_t) m], rate / 1000.0);
             for (auto quality : { Quality::standard, Quality::high })
                 for (auto hz : testHz)
-                    std::printf (" %.1f |", aliasDb (allBands (static_cast<ShapeModel> (m), drives[(size_t) m], quality), rate, hz));
+                    std::printf (" %.1f |",
+                                 aliasDb (allBands (static_cast<ShapeModel> (m), drives[(size_t) m], quality), rate,
+                                          hz));
             std::printf ("\n");
             std::fflush (stdout);
         }
@@ -164,9 +166,10 @@ void printCpuTable()
         fuzz.bands[k].model = ShapeModel::fuzz;
         transistor.bands[k].model = ShapeModel::transistor;
     }
-    const std::array<std::pair<const char*, EngineSettings>, 4> cases {
-        { { "Init (Tube)", init }, { zr::factoryPresets[13].name, heavy }, { "all Fuzz", fuzz }, { "all Transistor", transistor } }
-    };
+    const std::array<std::pair<const char*, EngineSettings>, 4> cases { { { "Init (Tube)", init },
+                                                                          { zr::factoryPresets[13].name, heavy },
+                                                                          { "all Fuzz", fuzz },
+                                                                          { "all Transistor", transistor } } };
 
     std::printf ("\nCPU, ms per second of stereo audio at 48 kHz (fastest of 5 alternating runs of 4 s)\n");
     std::printf ("| program | Standard | High | High / Standard |\n|---|---|---|---|\n");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/FastShaper.h"
 #include "engine/FrameDelay.h"
 #include "engine/HalfBandStage.h"
+#include "engine/HighCurves.h"
 #include "engine/ShapeModel.h"
 
 #include <algorithm>
@@ -13,8 +13,10 @@ namespace zr
 // The extra oversampling around one band's curve in High quality: the band, already
 // at four times the host rate and driven, goes up through 2x half-band stages, through
 // its curve, and down again. A model gets only the stages its curve needs for its
-// folded harmonics to stay inaudible; every model's path is padded to the same delay,
-// a whole number of host samples, so a model change moves nothing in time.
+// folded harmonics to stay inaudible: Fuzz's near-square edges one more than the
+// saturating curves, Fold one fewer (at 16x it aliases no less than at 8x). Every
+// model's path is padded to the same delay, a whole number of host samples, so a
+// model change moves nothing in time.
 class CurveOversampler
 {
 public:
@@ -24,16 +26,9 @@ public:
     // twice the host rate the network's own 4x already covers one of them.
     static int stagesFor (ShapeModel model, double hostRate) noexcept
     {
-        int stages = 2;
-        if (model == ShapeModel::fold)
-            stages = 1;
-        else if (model == ShapeModel::fuzz)
-            stages = 3;
-        if (hostRate > 50000.0)
-            --stages;
-        if (hostRate > 100000.0)
-            --stages;
-        return std::max (0, stages);
+        const auto stages = model == ShapeModel::fuzz ? 3 : model == ShapeModel::fold ? 1 : 2;
+        const auto coveredByRate = (hostRate > 50000.0 ? 1 : 0) + (hostRate > 100000.0 ? 1 : 0);
+        return std::max (0, stages - coveredByRate);
     }
 
     // The delay of a path through that many stages in samples at four times the host
@@ -126,7 +121,7 @@ private:
     static void shape (float* values, int count) noexcept
     {
         for (int q = 0; q < count; q += 4)
-            simd::store (values + q, fastcurve::shape<Model> (simd::load (values + q)));
+            simd::store (values + q, highcurve::shape<Model> (simd::load (values + q)));
     }
 
     std::array<HalfBandStage, maxStages> stages;

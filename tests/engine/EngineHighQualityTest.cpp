@@ -95,9 +95,10 @@ TEST (EngineHighQuality, AliasingStaysAtOrBelowMinus60DbInEveryModelAndBand)
         for (int m = 0; m < zr::numShapeModels; ++m)
             for (const auto& where : placements)
             {
-                const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::high), rate, where.hz);
-                EXPECT_LE (reading.aliasDb, -60.0) << modelNames[m] << ", " << where.name << " at " << rate << " Hz: line at "
-                                                   << reading.aliasHz << " Hz";
+                const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::high), rate,
+                                              where.hz);
+                EXPECT_LE (reading.aliasDb, -60.0) << modelNames[m] << ", " << where.name << " at " << rate
+                                                   << " Hz: line at " << reading.aliasHz << " Hz";
                 EXPECT_GT (reading.fundamentalDb, -40.0) << modelNames[m] << ", " << where.name; // the sine got through
             }
 }
@@ -107,7 +108,8 @@ TEST (EngineHighQuality, StandardAliasesAboveMinus60DbInEveryModel)
     const auto& where = placements[2]; // band 4, 15 kHz
     for (int m = 0; m < zr::numShapeModels; ++m)
     {
-        const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::standard), 48000.0, where.hz);
+        const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::standard), 48000.0,
+                                      where.hz);
         EXPECT_GT (reading.aliasDb, -60.0) << modelNames[m];
     }
 }
@@ -131,7 +133,8 @@ Complex dcBlocker (double hz, double fs4)
 }
 
 // The output's component at hz over the input's, over a whole number of periods.
-Complex transfer (const std::vector<float>& in, const std::vector<float>& out, double hz, double rate, int start, int count)
+Complex transfer (const std::vector<float>& in, const std::vector<float>& out, double hz, double rate, int start,
+                  int count)
 {
     Complex a, b;
     for (int i = start; i < start + count; ++i)
@@ -169,7 +172,8 @@ TEST (EngineHighQuality, LatencyOfEachModeIsTheDelayOfAClick)
         double rate;
         int standard, high;
     };
-    for (const auto& c : { Case { 44100.0, 61, 65 }, Case { 48000.0, 61, 65 }, Case { 96000.0, 61, 64 }, Case { 192000.0, 61, 64 } })
+    for (const auto& c :
+         { Case { 44100.0, 61, 65 }, Case { 48000.0, 61, 65 }, Case { 96000.0, 61, 64 }, Case { 192000.0, 61, 64 } })
         for (auto quality : { Quality::standard, Quality::high })
         {
             zr::Engine engine;
@@ -242,6 +246,42 @@ TEST (EngineHighQuality, CleanPathsAreTheSplitsAllPassDelayedByTheLatency)
         }
 }
 
+// Band mix 50 % on a faint tone, where each curve is its slope at 0: the band is
+// half clean, half shaped, and the two halves add to (1 + slope) / 2 of the clean band
+// alone only if the curve's path and the clean band are delayed alike, to a fraction
+// of a sample at the curve's rate.
+TEST (EngineHighQuality, CurveAndCleanBandStayInStepAtBandMixHalfway)
+{
+    constexpr double rate = 48000.0;
+    const int count = 19200, start = 9600, window = 9600;
+    struct Slope
+    {
+        ShapeModel model;
+        double atZero; // the curve's small-signal gain (Fuzz: the mean of its two sides)
+    };
+    const auto gainAt = [&] (ShapeModel model, float bandMix, double hz) {
+        EngineSettings settings;
+        settings.quality = Quality::high;
+        for (auto& band : settings.bands)
+        {
+            band.model = model;
+            band.mixPercent = bandMix;
+        }
+        zr::Engine engine;
+        engine.prepare (rate, blockSize, settings);
+        const auto in = sine (hz, 0.0005, rate, count);
+        auto out = in;
+        run (engine, out, settings);
+        return std::abs (transfer (in, out, hz, rate, start, window));
+    };
+    for (const auto& c :
+         { Slope { ShapeModel::tube, 1.0 }, Slope { ShapeModel::tape, 1.0 }, Slope { ShapeModel::transistor, 1.0 },
+           Slope { ShapeModel::fuzz, (2.55 + 3.0 * 0.55 / 0.65) / 2.0 }, Slope { ShapeModel::fold, 1.4 } })
+        for (double hz : { 10000.0, 15000.0, 19000.0 })
+            EXPECT_NEAR (gainAt (c.model, 50.0f, hz) / gainAt (c.model, 0.0f, hz), (1.0 + c.atZero) / 2.0, 2.0e-4)
+                << modelNames[(int) c.model] << " at " << hz << " Hz";
+}
+
 // A -60 dBFS sine at +12 dB drive: High adds no line above -130 dBFS that Standard
 // does not have (within 1 dB).
 TEST (EngineHighQuality, AddsNoNoise)
@@ -268,7 +308,8 @@ TEST (EngineHighQuality, AddsNoNoise)
         double worst = -600.0, worstHz = 0.0;
         for (size_t k = (size_t) (20.0 / binHz); k * binHz <= 20000.0; ++k)
         {
-            const auto excess = zr::test::toDb (spectra[1][k]) - zr::test::toDb (std::max (spectra[0][k] * 1.122, floor));
+            const auto excess = zr::test::toDb (spectra[1][k])
+                                - zr::test::toDb (std::max (spectra[0][k] * 1.122, floor));
             if (excess > worst)
             {
                 worst = excess;
@@ -308,8 +349,7 @@ TEST (EngineHighQuality, SwitchingModeMidStreamStaysFinite)
             float* pointers[] { audio[0].data(), audio[1].data() };
             const auto n = 1 + random.nextInt (blockSize);
             engine.process (pointers, channels, n, settings);
-            EXPECT_EQ (engine.getLatencySamples(),
-                       settings.quality == Quality::high ? highLatency : standardLatency);
+            EXPECT_EQ (engine.getLatencySamples(), settings.quality == Quality::high ? highLatency : standardLatency);
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < n; ++i)
                     ASSERT_TRUE (std::isfinite (audio[(size_t) ch][(size_t) i])) << "block " << block;
