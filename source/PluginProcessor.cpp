@@ -18,6 +18,11 @@ namespace
 
     // A saved state is the root and its PARAM children.
     constexpr int stateDepth = 2;
+
+    // How often the message thread looks for a mode change made on another thread.
+    constexpr int latencyPollMs = 100;
+
+    Quality qualityOf (float value) noexcept { return value >= 0.5f ? Quality::high : Quality::standard; }
 } // namespace
 
 ZR4Processor::ZR4Processor()
@@ -52,9 +57,18 @@ ZR4Processor::ZR4Processor()
     inputParam = &finiteParam (id::input);
     outputParam = &finiteParam (id::output);
     mixParam = &finiteParam (id::mix);
+    qualityParam = &finiteParam (id::quality);
+
+    apvts.addParameterListener (id::quality, this);
+    startTimer (latencyPollMs);
 }
 
-ZR4Processor::~ZR4Processor() = default;
+ZR4Processor::~ZR4Processor()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    apvts.removeParameterListener (id::quality, this);
+}
 
 const juce::String ZR4Processor::getName() const { return "ZR-4 Veredovid Azuz"; }
 
@@ -88,9 +102,39 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     inputLevel.store (0.0f);
     outputLevel.store (0.0f);
 
-    engine.prepare (sampleRate, samplesPerBlock, engineSettings());
-    setLatencySamples (engine.getLatencySamples());
+    const auto settings = engineSettings();
+    engine.prepare (sampleRate, samplesPerBlock, settings);
+    const std::array<int, 2> latencies { engine.getLatencySamples (Quality::standard),
+                                         engine.getLatencySamples (Quality::high) };
+    for (size_t m = 0; m < latencies.size(); ++m)
+        modeLatency[m].store (latencies[m]);
+    qualityFade.prepare (sampleRate, settings.quality, latencies);
+
+    // Here too, not only when the mode changes: a host re-prepares after a latency change
+    // and must find the latency it was told of.
+    setLatencySamples (engine.getLatencySamples (settings.quality));
 }
+
+Quality ZR4Processor::requestedQuality() const noexcept { return qualityOf (qualityParam->savable()); }
+
+int ZR4Processor::latencyOf (Quality mode) const noexcept { return modeLatency[(size_t) mode].load(); }
+
+void ZR4Processor::reportLatency()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    const auto latency = latencyOf (requestedQuality());
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void ZR4Processor::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+}
+
+void ZR4Processor::handleAsyncUpdate() { reportLatency(); }
+void ZR4Processor::timerCallback() { reportLatency(); }
 
 void ZR4Processor::releaseResources()
 {
@@ -118,6 +162,7 @@ EngineSettings ZR4Processor::engineSettings() noexcept
     settings.inputDb = inputParam->read();
     settings.outputDb = outputParam->read();
     settings.mixPercent = mixParam->read();
+    settings.quality = qualityOf (qualityParam->read());
     return settings;
 }
 
@@ -161,6 +206,23 @@ namespace
     }
 } // namespace
 
+void ZR4Processor::processThroughModeSwitch (juce::AudioBuffer<float>& buffer, int nch, int numSamples) noexcept
+{
+    // The block is cut where the engine changes mode, so it switches at a stretch's start.
+    auto settings = engineSettings();
+    const auto wanted = settings.quality;
+    for (int done = 0; done < numSamples;)
+    {
+        const auto segment = qualityFade.next (wanted, numSamples - done);
+        settings.quality = segment.mode;
+        float* const channels[2] { buffer.getWritePointer (0) + done,
+                                   nch > 1 ? buffer.getWritePointer (1) + done : nullptr };
+        engine.process (channels, nch, segment.length, settings);
+        qualityFade.apply (channels, nch, segment.length);
+        done += segment.length;
+    }
+}
+
 void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -185,8 +247,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
     inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
-    float* const channels[2] { buffer.getWritePointer (0), nch > 1 ? buffer.getWritePointer (1) : nullptr };
-    engine.process (channels, nch, numSamples, engineSettings());
+    processThroughModeSwitch (buffer, nch, numSamples);
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
     // overflow), the host never receives a non-finite sample: the block is silenced
@@ -350,6 +411,15 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     // A number, clamped to the programs there are: a huge one means the last program,
     // never one it wraps round to.
+    // Every state saved before the quality mode existed was made in Standard: one without
+    // it restores Standard, whatever mode runs now.
+    if (auto* quality = apvts.getParameter (id::quality); ! taken[(size_t) quality->getParameterIndex()])
+    {
+        tree.appendChild (juce::ValueTree (paramTag, { { idProperty, id::quality }, { valueProperty, 0.0f } }),
+                          nullptr);
+        restored.emplace_back (quality, 0.0f);
+    }
+
     const auto program = StateChunk::number (xml->getStringAttribute (programProperty)).value_or (0.0);
     currentProgram.store ((int) juce::jlimit (0.0, (double) (numFactoryPresets - 1), program));
 

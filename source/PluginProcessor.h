@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "QualityFade.h"
 #include "state/FactoryPresets.h"
 #include "state/Params.h"
 
@@ -18,7 +19,10 @@ namespace zr
 // levels and clip flag the face shows, and a guard that no sample the host receives
 // is anything but a finite number. The signal path itself is the Engine, fed a
 // settings record read from the parameters once per block.
-class ZR4Processor : public juce::AudioProcessor
+class ZR4Processor : public juce::AudioProcessor,
+                     private juce::AudioProcessorValueTreeState::Listener,
+                     private juce::AsyncUpdater,
+                     private juce::Timer
 {
 public:
     ZR4Processor();
@@ -53,6 +57,16 @@ public:
     // reads as that parameter's last finite value, its default before any.
     EngineSettings engineSettings() noexcept;
 
+    // The quality mode the parameter asks for; the engine follows it through a fade.
+    Quality requestedQuality() const noexcept;
+
+    // Each mode's latency in host samples, as last prepared (0 before).
+    int latencyOf (Quality mode) const noexcept;
+
+    // Tells the host the latency of the mode the parameter asks for, if it has changed.
+    // Message thread only: a host's restart request may lock and allocate.
+    void reportLatency();
+
     // The largest state chunk setStateInformation looks at: a real one is about
     // 3 KB, so anything larger is not ours and is ignored unread.
     static constexpr int maxStateBytes = 64 * 1024;
@@ -76,6 +90,10 @@ public:
 
 private:
     Engine engine;
+    QualityFade qualityFade;
+
+    // Written by preparation, read by the message thread when the mode changes.
+    std::array<std::atomic<int>, 2> modeLatency {};
 
     // Written by program and state calls, read by the editor's timer; a host may make
     // those calls from a thread other than the editor's.
@@ -113,12 +131,23 @@ private:
     FiniteParam* inputParam = nullptr;
     FiniteParam* outputParam = nullptr;
     FiniteParam* mixParam = nullptr;
+    FiniteParam* qualityParam = nullptr;
+
+    // The quality parameter may be set on any thread, the audio thread included. A change
+    // made on the message thread is reported at once (asynchronously, outside the host's
+    // own call); the timer catches one made elsewhere.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     FiniteParam& finiteParam (const juce::String& paramId);
 
     // Brings each restored parameter to exactly the value the document gave it, where
     // the framework stopped short (it skips a change smaller than its tolerance).
     void settleRestoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& restored);
+
+    // Runs the engine over the block, cut where the quality switch changes the engine's mode.
+    void processThroughModeSwitch (juce::AudioBuffer<float>& buffer, int nch, int numSamples) noexcept;
 
     // Puts every switch and shape parameter whose normalised value lies between its
     // steps exactly on the step its raw value reads, telling the host of each one moved.

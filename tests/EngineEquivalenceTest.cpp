@@ -26,13 +26,15 @@ void setMono (zr::ZR4Processor& p)
     ASSERT_TRUE (p.setBusesLayout (mono));
 }
 
-// Moves a random choice of parameters to random values: every parameter is touched
-// over a run, the switches (solo, mute, shape) less often so bands are heard.
+// Moves a random choice of parameters to random values: every parameter but the quality
+// mode is touched over a run, the switches (solo, mute, shape) less often so bands are heard.
 void automate (zr::ZR4Processor& p, juce::Random& random)
 {
     for (auto* param : p.getParameters())
     {
         const auto paramId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param)->paramID;
+        if (paramId == "quality")
+            continue; // the reference is the Standard mode; High has tests of its own
         const bool isSwitch = paramId.startsWith ("solo") || paramId.startsWith ("mute");
         if (random.nextInt (isSwitch ? 12 : 3) == 0)
             param->setValueNotifyingHost (isSwitch ? (random.nextInt (4) == 0 ? 1.0f : 0.0f) : random.nextFloat());

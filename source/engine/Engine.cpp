@@ -23,9 +23,12 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
 
     oversampler = std::make_unique<Oversampler4x>();
     oversampler->prepare (hostBlock);
+    hostRate = sampleRate;
     oversampledRate = sampleRate * 4.0;
+    prepareHighQuality();
 
     coefficientsValid = false;
+    quality = settings.quality;
     reset();
     startSmoothers (settings);
 
@@ -34,9 +37,38 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     updateFilters (settings);
 }
 
-int Engine::getLatencySamples() const noexcept
+int Engine::getLatencySamples() const noexcept { return getLatencySamples (quality); }
+
+int Engine::getLatencySamples (Quality mode) const noexcept
 {
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0;
+    if (oversampler == nullptr)
+        return 0;
+    const auto extra = mode == Quality::high ? high.delay / Oversampler4x::factor : 0;
+    return oversampler->getLatencyInSamples() + extra;
+}
+
+void Engine::prepareHighQuality()
+{
+    high.delay = CurveOversampler::bandDelay (hostRate);
+    const auto topFloats = (size_t) (chunkSize << CurveOversampler::maxStages) * 2 + 8;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        high.curves[k].prepare (chunkSize, high.delay);
+        high.bandDry[k].prepare (high.delay, chunkSize);
+        high.bandDry[k].setDelay (high.delay);
+    }
+    high.sumDry.prepare (high.delay, chunkSize);
+    high.sumDry.setDelay (high.delay);
+    high.driven.assign ((size_t) chunkFloats, 0.0f);
+    high.scratchA.assign (topFloats, 0.0f);
+    high.scratchB.assign (topFloats, 0.0f);
+}
+
+void Engine::resetHighQuality() noexcept
+{
+    // Each band's path is cleared when it next runs, with the model it runs then.
+    high.live = {};
+    high.sumDry.reset();
 }
 
 // 20 ms ramps counted in oversampled samples; every smoother starts at its value, so
@@ -70,6 +102,7 @@ void Engine::reset() noexcept
 
     dcX1 = {};
     dcY1 = {};
+    resetHighQuality();
 }
 
 void Engine::updateFilters (const EngineSettings& settings) noexcept
@@ -118,6 +151,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples, c
 {
     if (oversampler == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
+
+    if (settings.quality != quality)
+    {
+        quality = settings.quality;
+        reset();
+    }
 
     updateFilters (settings);
     setTargets (settings);
@@ -214,7 +253,15 @@ void Engine::processChunk (float* const* channels, int start, int length) noexce
 
     fillGainRamps<Channels> (length);
     splitIntoBands<Channels> (channels, start, length);
-    shapeBands (length * Channels, bandActive);
+    if (quality == Quality::high)
+    {
+        shapeBandsHigh<Channels> (length, bandActive);
+        high.sumDry.process<Channels> (chunk.dry.data(), length);
+    }
+    else
+    {
+        shapeBands (length * Channels, bandActive);
+    }
     finishChunk<Channels> (channels, start, length);
 }
 
@@ -284,6 +331,73 @@ void Engine::shapeBands (int count, const std::array<bool, 4>& bandActive) noexc
             case ShapeModel::fuzz: accumulateBand<ShapeModel::fuzz> (band, drive, level, bandMix, shaped, count); break;
             case ShapeModel::fold: accumulateBand<ShapeModel::fold> (band, drive, level, bandMix, shaped, count); break;
         }
+    }
+}
+
+template <int Channels>
+void Engine::shapeBandsHigh (int length, const std::array<bool, 4>& bandActive) noexcept
+{
+    // The paths keep frames of one layout; another layout starts them cleared.
+    if (high.channels != Channels)
+    {
+        resetHighQuality();
+        high.channels = Channels;
+    }
+
+    std::fill (chunk.shaped.begin(), chunk.shaped.begin() + length * Channels + 4, 0.0f);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        if (! bandActive[k])
+        {
+            high.live[k] = false;
+            continue;
+        }
+        if (! high.live[k] || high.pathModel[k] != bandModel[k])
+        {
+            high.curves[k].setModel (bandModel[k], hostRate);
+            high.bandDry[k].reset();
+            high.pathModel[k] = bandModel[k];
+            high.live[k] = true;
+        }
+        shapeBandHigh<Channels> (k, length);
+    }
+}
+
+// One band in High quality: the driven band through its curve path, the band itself
+// delayed as much, then mixed and added to the shaped sum as in Standard.
+template <int Channels>
+void Engine::shapeBandHigh (size_t k, int length) noexcept
+{
+    using namespace simd;
+    const auto count = length * Channels;
+    float* band = chunk.band[k].data();
+    float* y = high.driven.data();
+    const float* drive = chunk.drive[k].data();
+    for (int i = 0; i < count; i += 4)
+        store (y + i, load (drive + i) * load (band + i));
+
+    auto* a = high.scratchA.data();
+    auto* b = high.scratchB.data();
+    auto& curve = high.curves[k];
+    switch (bandModel[k])
+    {
+        case ShapeModel::tube: curve.process<ShapeModel::tube, Channels> (y, length, a, b); break;
+        case ShapeModel::tape: curve.process<ShapeModel::tape, Channels> (y, length, a, b); break;
+        case ShapeModel::transistor: curve.process<ShapeModel::transistor, Channels> (y, length, a, b); break;
+        case ShapeModel::fuzz: curve.process<ShapeModel::fuzz, Channels> (y, length, a, b); break;
+        case ShapeModel::fold: curve.process<ShapeModel::fold, Channels> (y, length, a, b); break;
+    }
+    high.bandDry[k].process<Channels> (band, length);
+
+    const float* level = chunk.level[k].data();
+    const float* bandMix = chunk.bandMix[k].data();
+    float* shaped = chunk.shaped.data();
+    for (int i = 0; i < count; i += 4)
+    {
+        const F4 s = load (band + i);
+        const F4 gl = load (level + i);
+        const F4 contribution = gl * (s + (load (y + i) - s) * load (bandMix + i));
+        store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
     }
 }
 

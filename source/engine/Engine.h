@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CrossoverNetwork.h"
+#include "engine/CurveOversampler.h"
 #include "engine/EngineSettings.h"
 #include "engine/LinkwitzRiley4.h"
 #include "engine/Oversampler4x.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zr
 {
@@ -32,20 +34,42 @@ public:
 
     bool isPrepared() const noexcept { return oversampler != nullptr; }
 
-    // The delay of the whole path in host samples (0 while unprepared).
+    // The delay of the whole path in host samples in the mode the engine runs now, and
+    // in either mode (0 while unprepared). prepare() readies both modes.
     int getLatencySamples() const noexcept;
+    int getLatencySamples (Quality mode) const noexcept;
+    Quality getQuality() const noexcept { return quality; }
 
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
     void reset() noexcept;
 
     // Processes one or two channels in place, gliding to the settings from where the
-    // last block left off. Does nothing while unprepared.
+    // last block left off. A block whose settings ask for the other quality mode
+    // switches to it at its start, with that mode's state cleared. Does nothing while
+    // unprepared.
     void process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
 private:
     std::unique_ptr<Oversampler4x> oversampler;
+    double hostRate = 44100.0;
     double oversampledRate = 176400.0;
+
+    // High quality: each band's curve path, the delays that keep each band's clean part
+    // and the clean sum in step with it (samples at four times the host rate), and
+    // the buffers the curve paths work in.
+    struct HighQuality
+    {
+        std::array<CurveOversampler, 4> curves;
+        std::array<FrameDelay, 4> bandDry;
+        FrameDelay sumDry;
+        std::vector<float> driven, scratchA, scratchB;
+        std::array<ShapeModel, 4> pathModel {};
+        std::array<bool, 4> live {}; // false: the band's path starts cleared when it next runs
+        int channels = 0;
+        int delay = 0;
+    };
+    HighQuality high;
 
     // The band-splitting network (with band 1's low cut and band 4's high cut) and the
     // high cut of the shaped sum, both channels in the lanes of each register.
@@ -71,6 +95,7 @@ private:
     float dcCoeff = 0.9995f;
 
     std::array<ShapeModel, 4> bandModel {};
+    Quality quality = Quality::standard;
     int preparedBlockSize = 0; // host samples the oversampler can take in one pass
 
     // The oversampled block is taken in chunks of this many samples, each chunk stage
@@ -100,6 +125,12 @@ private:
     template <int Channels>
     void splitIntoBands (float* const* channels, int start, int length) noexcept;
     void shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept;
+    void prepareHighQuality();
+    void resetHighQuality() noexcept;
+    template <int Channels>
+    void shapeBandsHigh (int length, const std::array<bool, 4>& bandActive) noexcept;
+    template <int Channels>
+    void shapeBandHigh (size_t k, int length) noexcept;
     template <int Channels>
     void finishChunk (float* const* channels, int start, int length) noexcept;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Quality.h"
 #include "engine/ShapeModel.h"
 
 #include <array>
@@ -34,6 +35,7 @@ struct EngineSettings
     float inputDb = 0.0f;
     float outputDb = 0.0f;
     float mixPercent = 100.0f;
+    Quality quality = Quality::standard;
 };
 
 // The linear gains the engine's smoothers glide to: drive with the input gain folded

@@ -36,7 +36,10 @@ namespace
             programNixie,
             programBox,
             prevButton,
-            nextButton
+            nextButton,
+            qualityLever,
+            qualityLamp,
+            caption
         };
 
         Part part;
@@ -90,6 +93,13 @@ namespace
             { Part::programBox, {}, "", "", { 568, 55, 288, 36 } },
             { Part::prevButton, {}, "", "", { 526, 56, 34, 34 } },
             { Part::nextButton, {}, "", "", { 864, 56, 34, 34 } },
+            // The quality mode, in the free corner between the program row and the power lamp:
+            // lever up is High, and the lamp beside it lights with it.
+            { Part::qualityLever, id::quality, "", "", { 944, 42, 30, 52 } },
+            { Part::qualityLamp, {}, "", "", { 914, 56, 24, 24 } },
+            { Part::caption, {}, "QUALITY", "", { 914, 19, 104, 20 } },
+            { Part::caption, {}, "HIGH", "", { 977, 38, 44, 20 } },
+            { Part::caption, {}, "STD", "", { 977, 78, 44, 20 } },
         };
         return rows;
     }
@@ -122,10 +132,13 @@ namespace
             case Part::programBox: return face.programBox;
             case Part::prevButton: return face.prevButton;
             case Part::nextButton: return face.nextButton;
+            case Part::qualityLever: return face.qualityLever;
+            case Part::qualityLamp: return face.qualityLamp;
             case Part::bandDisplay: return face.bandDisplay;
             case Part::knob:
             case Part::bandKnob:
-            case Part::bandCaption: break; // made and placed by place() itself
+            case Part::bandCaption:
+            case Part::caption: break; // made and placed by place() itself
         }
         jassertfalse;
         return face.bandDisplay;
@@ -139,7 +152,7 @@ namespace
             return addKnob (face, row, row.id, bounds);
         if (row.part == Part::bandKnob)
             return addKnob (face, row, id::band (row.id.toRawUTF8(), band), bounds);
-        if (row.part == Part::bandCaption)
+        if (row.part == Part::bandCaption || row.part == Part::caption)
             return face.captions.push_back (
                 { row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
 
@@ -182,7 +195,9 @@ FacePanel::FacePanel (ZR4Processor& p)
       outputMeter ("OUTPUT", "OUTPUT", true),
       programBox (juce::String()),
       prevButton ("<", "Previous program"),
-      nextButton (">", "Next program")
+      nextButton (">", "Next program"),
+      qualityLever (p.apvts, id::quality),
+      qualityLamp (ui::phosphor)
 {
     placeChildren();
 
@@ -191,8 +206,10 @@ FacePanel::FacePanel (ZR4Processor& p)
         soloValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("solo", n));
         muteValues[(size_t) n - 1] = processor.apvts.getRawParameterValue (id::band ("mute", n));
     }
+    qualityValue = processor.apvts.getRawParameterValue (id::quality);
 
     powerLamp.setOn (true);
+    qualityLamp.setOn (qualityValue->load() >= 0.5f);
     setUpProgramRow();
     describeForUsers();
 
@@ -255,10 +272,12 @@ void FacePanel::describeForUsers()
     clipLamp.setTitle ("Clip lamp");
     powerLamp.setTitle ("Power lamp");
     programNixie.setTitle ("Program number");
+    qualityLever.setTooltip ("Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
+    qualityLamp.setTitle ("Quality lamp");
 
-    // Tab walks the face as it reads: the program row, the band display, the edge and gain
+    // Tab walks the face as it reads: the program row and the quality lever, the band display, the edge and gain
     // knobs, each band's column from the top, then the master mix.
-    std::vector<juce::Component*> order { &prevButton, &programBox, &nextButton, &bandDisplay };
+    std::vector<juce::Component*> order { &prevButton, &programBox, &nextButton, &qualityLever, &bandDisplay };
     for (size_t k = 0; k < 7; ++k)
         order.push_back (knobs[k].get());
     for (size_t band = 0; band < (size_t) numBands; ++band)
@@ -287,6 +306,8 @@ juce::String FacePanel::tooltipAt (juce::Point<int> p) const
         return "Power";
     if (programNixie.getBounds().contains (p))
         return "Program number";
+    if (qualityLamp.getBounds().contains (p))
+        return "Lit: High quality, with more latency and CPU";
     for (size_t i = 0; i < soloLamps.size(); ++i)
     {
         if (soloLamps[i]->getBounds().contains (p))
@@ -358,6 +379,7 @@ void FacePanel::tick (float dt)
         soloLamps[(size_t) n - 1]->setOn (soloValues[(size_t) n - 1]->load() > 0.5f);
         muteLamps[(size_t) n - 1]->setOn (muteValues[(size_t) n - 1]->load() > 0.5f);
     }
+    qualityLamp.setOn (qualityValue->load() >= 0.5f);
 
     if (const int p = processor.getCurrentProgram(); p != lastProgram)
     {

@@ -24,7 +24,7 @@ namespace zr
 class FacePanel : public juce::Component, public juce::TooltipClient
 {
 public:
-    // One engraved label beside a solo or mute switch.
+    // One engraved label beside a switch.
     struct Caption
     {
         juce::String text;
@@ -73,12 +73,16 @@ public:
     juce::ComboBox programBox;
     juce::TextButton prevButton;
     juce::TextButton nextButton;
+    // The quality mode: a lever (up is High) and the lamp that shows High.
+    ToggleSwitch qualityLever;
+    Lamp qualityLamp;
     std::vector<Caption> captions;
     int lastProgram = -1;
     float clipHold = 0.0f;
     // Solo and mute values, looked up once: the tick reads them thirty times a second.
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
+    std::atomic<float>* qualityValue = nullptr;
     // Undo and redo of the user's changes made on this face.
     EditorHistory history { processor };
 

@@ -6,7 +6,8 @@
 
 namespace zr
 {
-// One read-only factory program. Selecting it writes all 32 parameters: the
+// One read-only factory program. Selecting it writes every parameter but the quality
+// mode, which is the user's choice of CPU against cleanliness, not part of a sound: the
 // record gives edges, drives, levels, gains and one shaper model for every band;
 // the program change itself clears solo and mute and sets both mixes to 100 %.
 struct FactoryPreset

@@ -15,6 +15,7 @@ inline const juce::String highCut { "highCut" };
 inline const juce::String input { "input" };
 inline const juce::String output { "output" };
 inline const juce::String mix { "mix" };
+inline const juce::String quality { "quality" };
 
 // The five band edges in frequency order.
 inline const std::array<juce::String, 5> edges { lowCut, xover1, xover2, xover3, highCut };
@@ -26,8 +27,11 @@ inline juce::String band (const char* stem, int bandNumber) { return juce::Strin
 namespace zr
 {
 constexpr int numBands = 4;
-constexpr int numParameters = 32;
+constexpr int numParameters = 33;
 
 // Shaper model names in index order; the index is every band's shape value.
 inline const juce::StringArray shapeNames { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
+
+// Quality mode names in index order; the index is the quality parameter's value.
+inline const juce::StringArray qualityNames { "Standard", "High" };
 } // namespace zr

@@ -134,6 +134,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     master->addChild (makeDbParam (id::input, "Input", -24.0f, 24.0f));
     master->addChild (makeDbParam (id::output, "Output", -36.0f, 12.0f));
     master->addChild (makePercentParam (id::mix, "Mix"));
+    // Not automatable: switching changes the latency, which a host cannot follow mid-play.
+    master->addChild (
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::quality, 2 }, "Quality", qualityNames, 0,
+                                                      juce::AudioParameterChoiceAttributes().withAutomatable (false)));
     layout.add (std::move (master));
 
     return layout;

@@ -7,8 +7,8 @@
 
 namespace zr
 {
-// The complete host-visible parameter layout: 32 parameters in the "xover",
-// "band1".."band4" and "master" groups.
+// The complete host-visible parameter layout: 33 parameters in the "xover",
+// "band1".."band4" and "master" groups, the quality mode last.
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 // Logarithmic mapping used by the five band-edge parameters.

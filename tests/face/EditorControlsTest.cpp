@@ -110,7 +110,7 @@ namespace
         editor->setVisible (true);
 
         std::vector<juce::Component*> expected { &face().prevButton, &face().programBox, &face().nextButton,
-                                                 &face().bandDisplay };
+                                                 &face().qualityLever, &face().bandDisplay };
         for (size_t k = 0; k < 7; ++k)
             expected.push_back (&face().knobs[k]->slider);
         for (size_t band = 0; band < 4; ++band)

@@ -55,7 +55,7 @@ namespace
         EXPECT_EQ (face().switches.size(), 8u);
         EXPECT_EQ (face().soloLamps.size(), 4u);
         EXPECT_EQ (face().muteLamps.size(), 4u);
-        EXPECT_EQ (face().captions.size(), 8u);
+        EXPECT_EQ (face().captions.size(), 11u); // solo and mute, then QUALITY, HIGH and STD
         EXPECT_TRUE (lit (face().powerLamp));
         EXPECT_FALSE (lit (face().clipLamp));
         for (size_t i = 0; i < 4; ++i)
@@ -68,7 +68,7 @@ namespace
         // apart from the resizing corner.
         for (auto* c : face().getChildren())
             EXPECT_TRUE (c->isVisible()) << c->getName();
-        EXPECT_EQ (face().getNumChildComponents(), 1 + 24 + 8 + 8 + 2 + 2 + 1 + 3);
+        EXPECT_EQ (face().getNumChildComponents(), 1 + 24 + 8 + 8 + 2 + 2 + 1 + 3 + 2);
         EXPECT_EQ (face().getParentComponent(), editor.get());
         EXPECT_EQ (face().getBounds(), juce::Rectangle<int> (0, 0, 1120, 760));
     }

@@ -113,6 +113,10 @@ namespace
               dark,
               false },
             { { "No. 004172", "MODEL ZR-4" }, serialArea, 11.0f, true, juce::Justification::centredRight, light },
+            // The quality lever's labels: its name, and its two positions.
+            { { "QUALITY", "PROGRAM", "POWER" }, { 914, 20.8f, 104, 16.4f }, 14.16f, false, left, light },
+            { { "HIGH", "STD" }, { 977, 39.8f, 44, 16.4f }, 14.16f, false, left, light },
+            { { "STD", "HIGH" }, { 977, 79.8f, 44, 16.4f }, 14.16f, false, left, light },
         };
 
         // The band titles, each with its own number.

@@ -23,7 +23,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The string IDs the plug-in gives its 32 parameters, with the names a host shows.
+// The string IDs the plug-in gives its 33 parameters, with the names a host shows.
 const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
 {
     static const auto table = [] {
@@ -45,6 +45,7 @@ const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
         t.push_back ({ "input", "Input" });
         t.push_back ({ "output", "Output" });
         t.push_back ({ "mix", "Mix" });
+        t.push_back ({ "quality", "Quality" });
         return t;
     }();
     return table;
@@ -217,7 +218,7 @@ TEST_F (Vst3Host, ReportsIdentityAndBuses)
     }
 }
 
-TEST_F (Vst3Host, ExposesThe32ParametersAndNothingElseButTheWrapperControls)
+TEST_F (Vst3Host, ExposesThe33ParametersAndNothingElseButTheWrapperControls)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> seen;
     for (const auto& [id, name] : expectedParameters())
@@ -225,10 +226,11 @@ TEST_F (Vst3Host, ExposesThe32ParametersAndNothingElseButTheWrapperControls)
         auto* p = parameterFor (*plugin, id);
         ASSERT_NE (p, nullptr) << "no hosted parameter for " << id;
         EXPECT_EQ (p->getName (64), name) << id;
-        EXPECT_TRUE (p->isAutomatable()) << id;
+        // All but the quality mode, whose switch changes the latency.
+        EXPECT_EQ (p->isAutomatable(), id != "quality") << id;
         EXPECT_TRUE (seen.emplace (p, id).second) << id << " maps onto another parameter";
     }
-    EXPECT_EQ (seen.size(), 32u);
+    EXPECT_EQ (seen.size(), 33u);
 
     // Beyond the plug-in's own parameters, VST3 wrappers add only their bypass and
     // program-change controls.
@@ -236,7 +238,7 @@ TEST_F (Vst3Host, ExposesThe32ParametersAndNothingElseButTheWrapperControls)
     for (auto* p : plugin->getParameters())
         if (seen.count (p) == 0)
             extras.push_back (p->getName (64));
-    EXPECT_EQ (plugin->getParameters().size(), 32 + (int) extras.size());
+    EXPECT_EQ (plugin->getParameters().size(), 33 + (int) extras.size());
     for (const auto& name : extras)
         EXPECT_TRUE (name == "Bypass" || name == "Program") << "unexpected parameter " << name;
     EXPECT_NE (programParameter (*plugin), nullptr);
@@ -247,6 +249,10 @@ TEST_F (Vst3Host, ExposesThe32ParametersAndNothingElseButTheWrapperControls)
     auto* shape = parameterFor (*plugin, "shape2");
     EXPECT_EQ (shape->getNumSteps(), 5);
     EXPECT_EQ (shape->getText (1.0f, 32), "Fold");
+    auto* quality = parameterFor (*plugin, "quality");
+    EXPECT_EQ (quality->getNumSteps(), 2);
+    EXPECT_EQ (quality->getText (0.0f, 32), "Standard");
+    EXPECT_EQ (quality->getText (1.0f, 32), "High");
 }
 
 TEST_F (Vst3Host, ListsSeventeenFactoryProgramsAndSwitchesThem)
@@ -367,6 +373,87 @@ TEST_F (Vst3Host, ProcessesStereoAndMonoWithTheReportedLatency)
     }
 }
 
+namespace
+{
+    // Counts the latency changes the plug-in reports to its host.
+    struct LatencyWatcher : juce::AudioProcessorListener
+    {
+        std::atomic<int> changes { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++changes;
+        }
+    };
+
+    // The delay of a click through the plug-in as it stands, in samples: where the output peaks.
+    int clickDelay (juce::AudioPluginInstance& plugin)
+    {
+        constexpr int clickAt = 6000; // past any fade a mode switch has left running
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int peakAt = -1;
+        float peak = 0.0f;
+        for (int start = 0; start < 24 * blockSize; start += blockSize)
+        {
+            buffer.clear();
+            if (clickAt >= start && clickAt < start + blockSize)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, clickAt - start, 0.5f);
+            plugin.processBlock (buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                if (std::abs (buffer.getSample (0, i)) > peak)
+                {
+                    peak = std::abs (buffer.getSample (0, i));
+                    peakAt = start + i;
+                }
+        }
+        return peak > 0.2f ? peakAt - clickAt : -1;
+    }
+} // namespace
+
+TEST_F (Vst3Host, AQualitySwitchReachesTheHostAsTheLatencyItThenHears)
+{
+    LatencyWatcher watcher;
+    plugin->addListener (&watcher);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    // The clean band sum with the crossovers low: a click comes out a click, delayed.
+    for (const auto& [id, value] :
+         { std::pair<const char*, float> { "mix", 0.0f }, { "xover1", 0.0f }, { "xover2", 0.0f }, { "xover3", 0.0f } })
+        setHostValue (*parameterFor (*plugin, id), value);
+    auto* quality = parameterFor (*plugin, "quality");
+    ASSERT_NE (quality, nullptr);
+
+    const auto standard = plugin->getLatencySamples();
+    EXPECT_EQ (clickDelay (*plugin), standard);
+
+    // The mode changes from the host's side; the plug-in tells the host of the new latency
+    // from its message thread, and the host prepares again, as a DAW does on that news.
+    for (const float mode : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (mode > 0.5f ? "to High" : "back to Standard");
+        const auto changesBefore = watcher.changes.load();
+        const auto latencyBefore = plugin->getLatencySamples();
+        setHostValue (*quality, mode);
+        for (int i = 0; i < 50; ++i)
+            pumpMessages (10);
+
+        const auto reported = plugin->getLatencySamples();
+        if (mode < 0.5f)
+            EXPECT_EQ (reported, standard);
+        EXPECT_EQ (watcher.changes.load() - changesBefore, reported != latencyBefore ? 1 : 0);
+
+        plugin->releaseResources();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        EXPECT_EQ (plugin->getLatencySamples(), reported) << "the re-prepare lost the latency";
+        EXPECT_EQ (clickDelay (*plugin), reported);
+        std::cout << "[ NOTE     ] " << (mode > 0.5f ? "High" : "Standard") << ": reported latency " << reported
+                  << " (Standard " << standard << ")\n";
+    }
+    plugin->removeListener (&watcher);
+}
+
 TEST_F (Vst3Host, OpensAndClosesItsEditor)
 {
     plugin->prepareToPlay (sampleRate, blockSize);
@@ -438,7 +525,8 @@ TEST_F (Vst3Host, StateRoundTripsThroughTheHostIntoAFreshInstance)
 
     // Edits after the program change, to values no program uses.
     const std::pair<const char*, float> edits[] { { "drive1", 0.9f }, { "shape3", 1.0f },  { "mute2", 1.0f },
-                                                  { "xover2", 0.3f }, { "output", 0.25f }, { "bmix4", 0.4f } };
+                                                  { "xover2", 0.3f }, { "output", 0.25f }, { "bmix4", 0.4f },
+                                                  { "quality", 1.0f } };
     for (const auto& [id, value] : edits)
         setHostValue (*parameterFor (*plugin, id), value);
 

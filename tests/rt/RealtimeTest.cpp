@@ -2,6 +2,7 @@
 // processBlock runs is counted, through the global operator new/delete and through
 // the C allocator that JUCE's heap blocks use directly.
 #include "PluginProcessor.h"
+#include "engine/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -295,4 +296,54 @@ TEST (Realtime, UnpreparedProcessorAllocatesNothing)
     juce::MidiBuffer midi;
     const auto counts = countDuring ([&] { processor.processBlock (buffer, midi); });
     EXPECT_EQ (counts.allocations, 0);
+}
+
+TEST (Realtime, QualitySwitchesThroughTheProcessorAllocateNothing)
+{
+    // Switches in both directions, one turned round mid-fade and one flipped twice within
+    // a block, at block sizes that cut the fades and the settling anywhere.
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+        run.processor.setCurrentProgram (13); // the heavy program: every band driven
+        const float modes[] { 1, 0, 1, 1, 0, 0, 1, 0, 1, 0 };
+        for (size_t s = 0; s < std::size (modes); ++s)
+        {
+            setParam (run.processor, zr::id::quality, modes[s]);
+            for (int block = 0; block < (s % 3 == 0 ? 3 : 40); ++block)
+            {
+                const int samples = block % 4 == 0 ? 1 + run.random.nextInt (512) : 512;
+                const auto counts = run.process (samples, channels);
+                EXPECT_EQ (counts.allocations, 0) << "switch " << s << ", " << describe (channels, samples);
+                EXPECT_EQ (counts.releases, 0) << "switch " << s << ", " << describe (channels, samples);
+            }
+        }
+    }
+}
+
+// The engine alone in both quality modes, switching between them, changing the bands'
+// models and the channel count: nothing allocated, nothing released.
+TEST (Realtime, QualitySwitchesAllocateNothing)
+{
+    zr::Engine engine;
+    zr::EngineSettings settings;
+    engine.prepare (48000.0, 512, settings);
+    juce::AudioBuffer<float> buffer (2, 4097);
+    juce::Random random (9);
+    fillNoise (buffer, random);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        settings.quality = round % 2 == 0 ? zr::Quality::high : zr::Quality::standard;
+        for (auto& band : settings.bands)
+            band.model = static_cast<zr::ShapeModel> ((round / 2) % zr::numShapeModels);
+        const auto channels = 1 + round % 3 / 2;
+        for (const int samples : { 512, 1, 4097, 37 })
+        {
+            const auto counts = countDuring (
+                [&] { engine.process (buffer.getArrayOfWritePointers(), channels, samples, settings); });
+            EXPECT_EQ (counts.allocations, 0) << round << ", " << samples;
+            EXPECT_EQ (counts.releases, 0) << round << ", " << samples;
+        }
+    }
 }

@@ -25,27 +25,31 @@ TEST (Params, HostOrderGroupsAndVersionHints)
 {
     zr::ZR4Processor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 32);
+    ASSERT_EQ (params.size(), 33);
 
     juce::StringArray expected { "lowCut", "xover1", "xover2", "xover3", "highCut" };
     for (int b = 1; b <= 4; ++b)
         for (auto* stem : { "drive", "level", "shape", "bmix", "solo", "mute" })
             expected.add (stem + juce::String (b));
-    expected.addArray ({ "input", "output", "mix" });
+    expected.addArray ({ "input", "output", "mix", "quality" });
 
-    for (int i = 0; i < 32; ++i)
+    // The quality mode came later: its own version hint, and no automation, since a switch
+    // changes the latency.
+    for (int i = 0; i < 33; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
+        const bool quality = i == 32;
         EXPECT_EQ (ranged->getParameterID(), expected[i]) << i;
-        EXPECT_EQ (ranged->getVersionHint(), 1) << expected[i];
+        EXPECT_EQ (ranged->getVersionHint(), quality ? 2 : 1) << expected[i];
+        EXPECT_EQ (ranged->isAutomatable(), ! quality) << expected[i];
     }
 
     const auto groups = p.getParameterTree().getSubgroups (false);
     ASSERT_EQ (groups.size(), 6);
     const char* ids[] { "xover", "band1", "band2", "band3", "band4", "master" };
     const char* names[] { "Crossover", "Band 1", "Band 2", "Band 3", "Band 4", "Master" };
-    const int sizes[] { 5, 6, 6, 6, 6, 3 };
+    const int sizes[] { 5, 6, 6, 6, 6, 4 };
     for (int g = 0; g < 6; ++g)
     {
         EXPECT_EQ (groups[g]->getID(), ids[g]);
@@ -55,6 +59,7 @@ TEST (Params, HostOrderGroupsAndVersionHints)
     }
     EXPECT_EQ (param (p, "bmix3").getName (64), "Band 3 Mix");
     EXPECT_EQ (param (p, "solo4").getName (64), "Band 4 Solo");
+    EXPECT_EQ (param (p, "quality").getName (64), "Quality");
 }
 
 TEST (Params, RangesDefaultsAndLabels)
@@ -80,6 +85,7 @@ TEST (Params, RangesDefaultsAndLabels)
         { "mix", 0, 100, 100, 0.1f, "%" },
         { "solo1", 0, 1, 0, 1, "" },
         { "mute2", 0, 1, 0, 1, "" },
+        { "quality", 0, 1, 0, 1, "" },
     };
 
     zr::ZR4Processor p;
@@ -95,6 +101,7 @@ TEST (Params, RangesDefaultsAndLabels)
         EXPECT_NEAR (p.apvts.getRawParameterValue (r.id)->load(), r.def, r.def * 1e-5f + 1e-5f) << r.id;
     }
     EXPECT_EQ (param (p, "shape2").getAllValueStrings(), zr::shapeNames);
+    EXPECT_EQ (param (p, "quality").getAllValueStrings(), juce::StringArray ({ "Standard", "High" }));
 }
 
 TEST (Params, LogRangeMapsSnapsAndInverts)
@@ -127,6 +134,7 @@ TEST (Params, ValueTexts)
         { "xover3", 10000.0f, "10.0 kHz" },  { "drive1", 6.0f, "+6.0 dB" },       { "drive1", 0.0f, "0.0 dB" },
         { "output", -12.5f, "-12.5 dB" },    { "mix", 100.0f, "100 %" },          { "bmix2", 55.5f, "56 %" },
         { "bmix2", 54.5f, "54 %" },          { "shape3", 2.0f, "Transistor" },    { "shape1", 4.0f, "Fold" },
+        { "quality", 0.0f, "Standard" },     { "quality", 1.0f, "High" },
     };
 
     // Thresholds are probed a hair inside: a raw value passes through the

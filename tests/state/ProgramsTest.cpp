@@ -203,3 +203,17 @@ TEST (Programs, WritesEveryParameterThroughTheHostInTheStatedOrder)
     EXPECT_EQ (seen, expected);
     EXPECT_EQ (host.gestures, 0);
 }
+
+TEST (Programs, NoProgramChangesTheQualityMode)
+{
+    zr::ZR4Processor p;
+    for (const float mode : { 1.0f, 0.0f })
+    {
+        setRaw (p, "quality", mode);
+        for (int i : { 13, 0, 6, 16, 1 })
+        {
+            p.setCurrentProgram (i);
+            EXPECT_EQ (raw (p, "quality"), mode) << "program " << i;
+        }
+    }
+}

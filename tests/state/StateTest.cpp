@@ -64,7 +64,7 @@ TEST (State, FreshDocumentHasProgramZeroAndEveryDefault)
     EXPECT_TRUE (xml->hasTagName ("ZR4"));
     EXPECT_EQ (xml->getNumAttributes(), 1);
     EXPECT_EQ (xml->getStringAttribute ("program"), "0");
-    EXPECT_EQ (xml->getNumChildElements(), 32);
+    EXPECT_EQ (xml->getNumChildElements(), 33);
 
     for (auto* child : xml->getChildIterator())
     {
@@ -330,7 +330,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     // The live tree, and therefore the next save, holds the parameters and nothing else.
     const auto& live = p.apvts.state;
     EXPECT_EQ (live.getNumProperties(), 0);
-    EXPECT_EQ (live.getNumChildren(), 32);
+    EXPECT_EQ (live.getNumChildren(), 33);
     for (const auto& child : live)
     {
         EXPECT_TRUE (child.hasType ("PARAM"));
@@ -345,7 +345,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 1);
-    EXPECT_EQ (xml->getNumChildElements(), 32);
+    EXPECT_EQ (xml->getNumChildElements(), 33);
     EXPECT_EQ (xml->getChildByName ("FOO"), nullptr);
 }
 
@@ -726,4 +726,87 @@ TEST (State, ASaveNeverWritesAValueThatIsNotANumber)
     zr::ZR4Processor fresh; // xover2 was still at its default, as a fresh processor holds it
     EXPECT_EQ (raw (reader, "xover2"), raw (fresh, "xover2"));
     EXPECT_NEAR (raw (reader, "xover2"), 742.0f, 1.0e-3f);
+}
+
+namespace
+{
+// A full state as every version before the quality mode saved it: the parameters of today
+// but that one, every one off its default.
+std::string stateBeforeQualityMode()
+{
+    std::string text = "<ZR4 program=\"4\">";
+    for (auto* id : { "lowCut", "xover1", "xover2", "xover3", "highCut" })
+        text += param (id, id == std::string ("lowCut") ? "60" : "1000");
+    for (int b = 1; b <= 4; ++b)
+        for (auto* stem : { "drive", "level", "shape", "bmix", "solo", "mute" })
+            text += param ((stem + std::to_string (b)).c_str(), "1");
+    for (auto* id : { "input", "output", "mix" })
+        text += param (id, "2");
+    return text + "</ZR4>";
+}
+} // namespace
+
+TEST (State, QualityReloadsAsSavedAndAStateWithoutItRestoresStandard)
+{
+    zr::ZR4Processor high;
+    setRaw (high, "quality", 1.0f);
+    const auto savedInHigh = save (high);
+    zr::ZR4Processor standard;
+    const auto savedInStandard = save (standard);
+    const auto old = rawEnvelope (stateBeforeQualityMode());
+    const auto oldAndTiny = rawEnvelope ("<ZR4 program=\"2\">" + param ("drive1", "4") + "</ZR4>");
+
+    struct Case
+    {
+        const char* what;
+        float modeBefore;
+        const juce::MemoryBlock& chunk;
+        float modeAfter;
+    };
+    const Case cases[] {
+        { "old state over High", 1.0f, old, 0.0f },
+        { "old state over Standard", 0.0f, old, 0.0f },
+        { "old one-parameter state over High", 1.0f, oldAndTiny, 0.0f },
+        { "saved in High over Standard", 0.0f, savedInHigh, 1.0f },
+        { "saved in High over High", 1.0f, savedInHigh, 1.0f },
+        { "saved in Standard over High", 1.0f, savedInStandard, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        zr::ZR4Processor p;
+        setRaw (p, "quality", c.modeBefore);
+        HostRecorder host;
+        p.addListener (&host);
+        restore (p, c.chunk);
+        p.removeListener (&host);
+
+        EXPECT_EQ (raw (p, "quality"), c.modeAfter) << c.what;
+        EXPECT_EQ (p.apvts.getParameter ("quality")->getValue(), c.modeAfter) << c.what;
+        EXPECT_EQ (p.requestedQuality(), c.modeAfter > 0.5f ? zr::Quality::high : zr::Quality::standard) << c.what;
+        const auto qualityIndex = p.apvts.getParameter ("quality")->getParameterIndex();
+        EXPECT_EQ (std::count (host.changed.begin(), host.changed.end(), qualityIndex),
+                   juce::exactlyEqual (c.modeBefore, c.modeAfter) ? 0 : 1)
+            << c.what;
+
+        // The next save writes the mode the restore gave, once.
+        const auto chunk = save (p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (xml, nullptr);
+        int written = 0;
+        for (const auto* child : xml->getChildIterator())
+            if (child->getStringAttribute ("id") == "quality")
+            {
+                ++written;
+                EXPECT_EQ (child->getDoubleAttribute ("value"), c.modeAfter) << c.what;
+            }
+        EXPECT_EQ (written, 1) << c.what;
+    }
+
+    // The old state's other values still arrive.
+    zr::ZR4Processor p;
+    restore (p, old);
+    EXPECT_EQ (p.getCurrentProgram(), 4);
+    EXPECT_NEAR (raw (p, "lowCut"), 60.0f, 1e-3f);
+    EXPECT_EQ (raw (p, "shape3"), 1.0f);
 }

@@ -28,6 +28,23 @@ float ToggleSwitch::unitFor (float w, float h) noexcept
 
 ToggleSwitch::~ToggleSwitch() = default;
 
+bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
+{
+    if (! isEnabled())
+        return false;
+
+    const auto code = key.getKeyCode();
+    bool target = ! getToggleState();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        target = code == juce::KeyPress::upKey;
+    else if (code != juce::KeyPress::returnKey && code != juce::KeyPress::spaceKey)
+        return false;
+
+    if (target != getToggleState())
+        setToggleState (target, juce::sendNotificationSync);
+    return true;
+}
+
 void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
 {
     const float w = (float) getWidth(), h = (float) getHeight();

@@ -16,6 +16,10 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // Return and space flip the lever, up and down throw it there: each a click, so the
+    // host hears one gesture.
+    bool keyPressed (const juce::KeyPress& key) override;
+
     // The unit of the drawing for a switch of the given size: the largest that keeps the lever,
     // its tip and its shadow inside the bounds in both positions.
     static float unitFor (float width, float height) noexcept;

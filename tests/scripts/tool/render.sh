@@ -50,20 +50,28 @@ check_render in16.wav out6.wav --set mix=50 --set drive2=12 --block 8192
 { head -c $((24000 * 4)) /dev/zero; printf '\x00\x00\x00\x3f'; head -c $((23999 * 4)) /dev/zero; } >inclick.raw
 sox -t raw -r 48000 -e floating-point -b 32 -c 1 inclick.raw inclick.wav
 rm -f inclick.raw
-"$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 inclick.wav outclick.wav >out.txt 2>err.txt \
-  || fail "click render: $(cat err.txt)"
-grep -q "latency 61 samples;" out.txt && pass "latency 61 samples reported" || fail "latency reported: $(cat out.txt)"
 max_of() { local file="$1"; shift; sox "$file" -n "$@" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
-at_click="$(max_of outclick.wav trim 24000s 1s)"
-before_click="$(max_of outclick.wav trim 23999s 1s)"
-after_click="$(max_of outclick.wav trim 24001s 1s)"
-overall="$(max_of outclick.wav)"
-if awk -v a="$at_click" -v o="$overall" -v b="$before_click" -v c="$after_click" \
-  'BEGIN { exit !(a > 0.2 && a == o && b < a && c < a) }'; then
-  pass "output aligned with input (peak $at_click at sample 24000, $before_click and $after_click beside it)"
-else
-  fail "output not aligned with input (sample 24000 is $at_click, 23999 $before_click, 24001 $after_click; peak $overall)"
-fi
+# Both quality modes: High delays by more, and the render compensates whatever the mode's delay.
+for quality in 0 1; do
+  "$zr4" render --set mix=0 --set xover1=30 --set xover2=100 --set xover3=300 --set quality=$quality \
+    inclick.wav outclick.wav >out.txt 2>err.txt || fail "click render, quality $quality: $(cat err.txt)"
+  if [ "$quality" = 0 ]; then
+    grep -q "latency 61 samples;" out.txt && pass "latency 61 samples reported" || fail "latency reported: $(cat out.txt)"
+  else
+    grep -qE "latency [1-9][0-9]* samples;" out.txt && pass "High: $(grep -oE 'latency [0-9]+ samples' out.txt)" \
+      || fail "High latency reported: $(cat out.txt)"
+  fi
+  at_click="$(max_of outclick.wav trim 24000s 1s)"
+  before_click="$(max_of outclick.wav trim 23999s 1s)"
+  after_click="$(max_of outclick.wav trim 24001s 1s)"
+  overall="$(max_of outclick.wav)"
+  if awk -v a="$at_click" -v o="$overall" -v b="$before_click" -v c="$after_click" \
+    'BEGIN { exit !(a > 0.2 && a == o && b < a && c < a) }'; then
+    pass "quality $quality: output aligned with input (peak $at_click at sample 24000, $before_click and $after_click beside it)"
+  else
+    fail "quality $quality: output not aligned (sample 24000 is $at_click, 23999 $before_click, 24001 $after_click; peak $overall)"
+  fi
+done
 
 # A damaged float file: NaN and infinite samples are counted in the summary, fed to
 # the engine as silence and never written; the music after them still comes through.

@@ -27,13 +27,20 @@ programs="$("$zr4" programs)" || fail "zr4 programs failed"
 printf '%s\n' "$programs" | head -n1 | grep -qE '^ *0  Init$' || fail "program 0 is not Init"
 printf '%s\n' "$programs" | tail -n1 | grep -qE '^ *16  60s Lead$' || fail "program 16 is not 60s Lead"
 
-# params: 32 lines in host order, defaults shown with their texts
+# params: 33 lines in host order, defaults shown with their texts
 params="$("$zr4" params)" || fail "zr4 params failed"
-[ "$(printf '%s\n' "$params" | wc -l)" -eq 32 ] || fail "expected 32 parameter lines"
+[ "$(printf '%s\n' "$params" | wc -l)" -eq 33 ] || fail "expected 33 parameter lines"
 [ "$(printf '%s\n' "$params" | awk '{print $1}' | tr '\n' ' ')" = \
-  "lowCut xover1 xover2 xover3 highCut drive1 level1 shape1 bmix1 solo1 mute1 drive2 level2 shape2 bmix2 solo2 mute2 drive3 level3 shape3 bmix3 solo3 mute3 drive4 level4 shape4 bmix4 solo4 mute4 input output mix " ] \
+  "lowCut xover1 xover2 xover3 highCut drive1 level1 shape1 bmix1 solo1 mute1 drive2 level2 shape2 bmix2 solo2 mute2 drive3 level3 shape3 bmix3 solo3 mute3 drive4 level4 shape4 bmix4 solo4 mute4 input output mix quality " ] \
   || fail "parameters not in host order"
 printf '%s\n' "$params" | grep -E '^highCut ' | grep -q 'text Off$' || fail "default high cut should read Off"
+[ "$(printf '%s\n' "$params" | grep -E '^quality ')" = \
+  "quality   Quality        master  0 - 1              default 0        value 0        text Standard" ] \
+  || fail "quality line: $(printf '%s\n' "$params" | grep -E '^quality ')"
+printf '%s\n' "$("$zr4" params --set quality=1)" | grep -E '^quality ' | grep -q 'value 1 .*text High$' \
+  || fail "--set quality=1 should read High"
+expect_error 'out of range' params --set quality=2
+expect_error 'whole number' params --set quality=0.5
 
 # a program, then sets applied after it, through the parameters
 p15="$("$zr4" params --program "cutting lead" --set shape2=4 --set mute3=1 --set drive1=-3.25)"
@@ -115,9 +122,19 @@ printf '%s\n' "$("$zr4" params --set drive1=-3.5 --set drive2=12)" | grep -E '^d
 head -c 4 "$work/s.zr4" | grep -q 'VC2!' || fail "state chunk lacks the VC2! envelope"
 shown="$("$zr4" state show "$work/s.zr4")" || fail "state show"
 printf '%s\n' "$shown" | head -n1 | grep -q '^program 7 Resofuzz$' || fail "restored program line: $(printf '%s\n' "$shown" | head -n1)"
-[ "$(printf '%s\n' "$shown" | wc -l)" -eq 33 ] || fail "state show should print the program and 32 parameters"
+[ "$(printf '%s\n' "$shown" | wc -l)" -eq 34 ] || fail "state show should print the program and 33 parameters"
 expected="$("$zr4" params --program 7 --set drive2=5.5)"
 [ "$(printf '%s\n' "$shown" | tail -n +2)" = "$expected" ] || fail "state show differs from params with the same settings"
+
+# A state saved in High shows High; one saved before the mode existed shows Standard.
+"$zr4" state save "$work/high.zr4" --set quality=1 || fail "state save in High"
+"$zr4" state show "$work/high.zr4" | grep -E '^quality ' | grep -q 'text High$' || fail "a state saved in High shows $("$zr4" state show "$work/high.zr4" | grep -E '^quality ')"
+old='<?xml version="1.0" encoding="UTF-8"?>
+<ZR4 program="2"><PARAM id="drive1" value="7.5"/><PARAM id="mix" value="60"/></ZR4>'
+{ printf 'VC2!'; printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(( (${#old} + 1) & 255 )) $(( (${#old} + 1) >> 8 )) 0 0)"; printf '%s\0' "$old"; } > "$work/old.zr4"
+oldShown="$("$zr4" state show "$work/old.zr4")" || fail "state show of a state without the quality mode"
+printf '%s\n' "$oldShown" | grep -E '^drive1 ' | grep -q 'text +7.5 dB$' || fail "the old state's drive1 did not arrive"
+printf '%s\n' "$oldShown" | grep -E '^quality ' | grep -q 'value 0 .*text Standard$' || fail "a state without the mode should show Standard"
 
 # foreign, corrupt and missing files are refused; a failed save leaves nothing behind
 printf 'hello, not a state\n' > "$work/foreign"
@@ -128,7 +145,7 @@ expect_error 'no such file' state show "$work/missing"
 expect_error 'out of range' state save "$work/never.zr4" --set mix=500
 [ ! -e "$work/never.zr4" ] || fail "a failed save left a file"
 expect_error 'no such directory' state save "$work/nodir/x.zr4"
-[ -z "$(ls -A "$work" | grep -v -E '^(s.zr4|foreign|truncated|err)$')" ] || fail "stray files left: $(ls -A "$work")"
+[ -z "$(ls -A "$work" | grep -v -E '^(s.zr4|high.zr4|old.zr4|foreign|truncated|err)$')" ] || fail "stray files left: $(ls -A "$work")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

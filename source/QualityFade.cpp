@@ -1,0 +1,99 @@
+#include "QualityFade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zr
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+}
+
+void QualityFade::prepare (double sampleRate, Quality startMode, std::array<int, 2> latencies) noexcept
+{
+    phase = Phase::steady;
+    mode = startMode;
+    latency = latencies;
+    fadeLength = std::max (1, (int) std::lround (sampleRate * fadeSeconds));
+    settleExtra = std::max (1, (int) std::lround (sampleRate * settleSeconds));
+    position = fadeLength;
+    settleLeft = 0;
+}
+
+void QualityFade::follow (Quality wanted) noexcept
+{
+    for (;;)
+    {
+        if (phase == Phase::steady && wanted != mode)
+            phase = Phase::fadingOut;
+        else if (phase == Phase::fadingIn && wanted != mode)
+            phase = Phase::fadingOut;
+        else if (phase == Phase::fadingOut && wanted == mode)
+            phase = Phase::fadingIn;
+        else if ((phase == Phase::fadingOut && position == 0) || (phase == Phase::settling && wanted != mode))
+        {
+            // Silent: the engine takes the new mode with its next samples, and the output
+            // stays silent until that mode's path carries the signal through.
+            mode = wanted;
+            phase = Phase::settling;
+            settleLeft = latency[(size_t) mode] + settleExtra;
+        }
+        else if (phase == Phase::settling && settleLeft == 0)
+            phase = Phase::fadingIn;
+        else if (phase == Phase::fadingIn && position == fadeLength)
+            phase = Phase::steady;
+        else
+            return;
+    }
+}
+
+int QualityFade::remainingInPhase() const noexcept
+{
+    switch (phase)
+    {
+        case Phase::fadingOut: return position;
+        case Phase::settling: return settleLeft;
+        case Phase::fadingIn: return fadeLength - position;
+        case Phase::steady: break;
+    }
+    return 1 << 30;
+}
+
+QualityFade::Segment QualityFade::next (Quality wanted, int maxSamples) noexcept
+{
+    follow (wanted);
+    return { mode, std::min (maxSamples, remainingInPhase()) };
+}
+
+float QualityFade::gainAt (int pos) const noexcept
+{
+    // A raised cosine: its steepest slope, pi / 2 per fade, keeps the step it adds to
+    // any sample below a few thousandths of that sample.
+    const auto x = (double) pos / (double) fadeLength;
+    return (float) (0.5 - 0.5 * std::cos (pi * x));
+}
+
+void QualityFade::apply (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (phase == Phase::steady)
+        return;
+
+    if (phase == Phase::settling)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
+        settleLeft -= numSamples;
+        return;
+    }
+
+    const int direction = phase == Phase::fadingOut ? -1 : 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        position += direction;
+        const auto gain = gainAt (position);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= gain;
+    }
+}
+} // namespace zr

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/FrameDelay.h"
+#include "engine/HalfBandStage.h"
+#include "engine/HighCurves.h"
+#include "engine/ShapeModel.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zr
+{
+// The extra oversampling around one band's curve in High quality: the band, already
+// at four times the host rate and driven, goes up through 2x half-band stages, through
+// its curve, and down again. A model gets only the stages its curve needs for its
+// folded harmonics to stay inaudible: Fuzz's near-square edges one more than the
+// saturating curves, Fold one fewer (at 16x it aliases no less than at 8x). Every
+// model's path is padded to the same delay, a whole number of host samples, so a
+// model change moves nothing in time.
+class CurveOversampler
+{
+public:
+    static constexpr int maxStages = 3;
+
+    // The extra 2x stages a model needs: the harder the curve's corners, the more. At
+    // twice the host rate the network's own 4x already covers one of them.
+    static int stagesFor (ShapeModel model, double hostRate) noexcept
+    {
+        const auto stages = model == ShapeModel::fuzz ? 3 : model == ShapeModel::fold ? 1 : 2;
+        const auto coveredByRate = (hostRate > 50000.0 ? 1 : 0) + (hostRate > 100000.0 ? 1 : 0);
+        return std::max (0, stages - coveredByRate);
+    }
+
+    // The delay of a path through that many stages in samples at four times the host
+    // rate: the stages' round trips, rounded up to a whole sample there by a pad at the
+    // curve's rate.
+    static int pathDelay (int stages) noexcept
+    {
+        const auto topSamples = 1 << stages;
+        return (roundTripAtTop (stages) + topSamples - 1) / topSamples;
+    }
+
+    // The delay every band runs at (samples at four times the host rate): the longest
+    // path at this rate, rounded up to whole host samples.
+    static int bandDelay (double hostRate) noexcept
+    {
+        int longest = 0;
+        for (int m = 0; m < numShapeModels; ++m)
+            longest = std::max (longest, pathDelay (stagesFor (static_cast<ShapeModel> (m), hostRate)));
+        return (longest + 3) / 4 * 4;
+    }
+
+    // Allocates for up to maxFrames frames per call. Not for the audio thread.
+    void prepare (int maxFrames, int delay)
+    {
+        for (int s = 0; s < maxStages; ++s)
+            stages[(size_t) s].prepare (pairsOfStage[(size_t) s], maxFrames << s);
+        topPad.prepare ((1 << maxStages) - 1, maxFrames << maxStages);
+        bandPad.prepare (delay, maxFrames);
+        totalDelay = delay;
+    }
+
+    // Selects the path for a model (with all its state cleared).
+    void setModel (ShapeModel model, double hostRate) noexcept
+    {
+        numStages = stagesFor (model, hostRate);
+        const auto topSamples = 1 << numStages;
+        topPad.setDelay (pathDelay (numStages) * topSamples - roundTripAtTop (numStages));
+        bandPad.setDelay (totalDelay - pathDelay (numStages));
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        for (auto& stage : stages)
+            stage.reset();
+        topPad.reset();
+        bandPad.reset();
+    }
+
+    // The curve of the driven band in place, delayed by the band delay. The scratch
+    // buffers hold frames << maxStages frames each.
+    template <ShapeModel Model, int Channels>
+    void process (float* values, int frames, float* scratchA, float* scratchB) noexcept
+    {
+        float* top = values;
+        float* spare = scratchA;
+        for (int s = 0; s < numStages; ++s)
+        {
+            stages[(size_t) s].up<Channels> (top, frames << s, spare);
+            top = spare;
+            spare = top == scratchA ? scratchB : scratchA;
+        }
+
+        const auto topFrames = frames << numStages;
+        shape<Model> (top, topFrames * Channels);
+        topPad.process<Channels> (top, topFrames);
+
+        for (int s = numStages - 1; s >= 0; --s)
+        {
+            float* lower = s == 0 ? values : (top == scratchA ? scratchB : scratchA);
+            stages[(size_t) s].down<Channels> (top, frames << s, lower);
+            top = lower;
+        }
+        bandPad.process<Channels> (values, frames);
+    }
+
+private:
+    static constexpr std::array<int, maxStages> pairsOfStage { 5, 3, 2 };
+
+    // The stages' round trips in samples at the curve's rate.
+    static int roundTripAtTop (int stages) noexcept
+    {
+        int samples = 0;
+        for (int s = 0; s < stages; ++s)
+            samples += (2 * pairsOfStage[(size_t) s] - 1) << (stages - s);
+        return samples;
+    }
+
+    template <ShapeModel Model>
+    static void shape (float* values, int count) noexcept
+    {
+        for (int q = 0; q < count; q += 4)
+            simd::store (values + q, highcurve::shape<Model> (simd::load (values + q)));
+    }
+
+    std::array<HalfBandStage, maxStages> stages;
+    FrameDelay topPad, bandPad;
+    int numStages = 0;
+    int totalDelay = 0;
+};
+} // namespace zr

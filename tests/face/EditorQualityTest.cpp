@@ -1,0 +1,174 @@
+// The quality lever on a showing face, driven through the window's own pointer and key
+// events: what it sets, what the host hears, undo, focus, and where it sits.
+#include "support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zr
+{
+namespace
+{
+    // Every gesture and change the host hears, by parameter index.
+    struct HostLog : juce::AudioProcessorListener
+    {
+        std::map<int, int> begun, ended, changed;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changed[i]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begun[i]; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ended[i]; }
+    };
+
+    class EditorQuality : public editortest::EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            if (! editortest::haveDisplay())
+                return;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            processor.addListener (&host);
+        }
+        void TearDown() override
+        {
+            processor.removeListener (&host);
+            editor->removeFromDesktop();
+            EditorFixture::TearDown();
+        }
+
+        // A press and release at a point of the face (face units), through the window.
+        void clickAt (juce::Point<float> facePoint)
+        {
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto at = editor->getLocalPoint (&face(), facePoint);
+            const auto send = [&] (juce::ModifierKeys mods) {
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                        juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+            };
+            send ({});
+            send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            send ({});
+        }
+
+        // A key as the window delivers it: to the component with the keyboard focus.
+        bool press (const juce::KeyPress& key)
+        {
+            auto* peer = editor->getPeer();
+            return peer != nullptr && peer->handleKeyPress (key);
+        }
+
+        float quality() { return processor.apvts.getRawParameterValue ("quality")->load(); }
+        int qualityIndex() { return processor.apvts.getParameter ("quality")->getParameterIndex(); }
+        juce::Point<float> leverCentre() { return face().qualityLever.getBounds().toFloat().getCentre(); }
+
+        HostLog host;
+    };
+
+    TEST_F (EditorQuality, AClickOnTheLeverSwitchesTheModeAsOneGestureAndUndoTakesItBack)
+    {
+        ZR4_SKIP_WITHOUT_DISPLAY();
+        const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+        ASSERT_EQ (quality(), 0.0f);
+        EXPECT_FALSE (editortest::lit (face().qualityLamp));
+
+        clickAt (leverCentre());
+        EXPECT_EQ (quality(), 1.0f);
+        EXPECT_EQ (host.begun[qualityIndex()], 1);
+        EXPECT_EQ (host.ended[qualityIndex()], 1);
+        EXPECT_EQ (host.changed[qualityIndex()], 1);
+        face().tick (0.033f);
+        EXPECT_TRUE (editortest::lit (face().qualityLamp));
+        EXPECT_TRUE (face().qualityLever.getToggleState());
+
+        // Clicks on the lamp and the captions beside the lever do nothing.
+        for (const auto& at : { face().qualityLamp.getBounds().toFloat().getCentre(), juce::Point<float> (995, 48),
+                                juce::Point<float> (940, 29) })
+        {
+            clickAt (at);
+            EXPECT_EQ (quality(), 1.0f) << at.toString();
+        }
+
+        EXPECT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+        EXPECT_EQ (quality(), 0.0f);
+        face().tick (0.033f);
+        EXPECT_FALSE (editortest::lit (face().qualityLamp));
+        EXPECT_FALSE (face().qualityLever.getToggleState());
+        EXPECT_TRUE (press (juce::KeyPress ('y', ctrl, 0)));
+        EXPECT_EQ (quality(), 1.0f);
+
+        // The host setting it moves the lever and the lamp.
+        editortest::setParam (processor, "quality", 0.0f);
+        face().tick (0.033f);
+        EXPECT_FALSE (face().qualityLever.getToggleState());
+        EXPECT_FALSE (editortest::lit (face().qualityLamp));
+    }
+
+    TEST_F (EditorQuality, TabReachesTheLeverAfterTheProgramRowAndKeysThrowIt)
+    {
+        ZR4_SKIP_WITHOUT_DISPLAY();
+        face().nextButton.grabKeyboardFocus();
+        ASSERT_TRUE (face().nextButton.hasKeyboardFocus (false));
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+        ASSERT_TRUE (face().qualityLever.hasKeyboardFocus (false)) << "Tab went elsewhere";
+
+        struct Step
+        {
+            int key;
+            float after;
+            int gestures; // gestures the host has heard so far
+        };
+        const Step steps[] {
+            { juce::KeyPress::upKey, 1.0f, 1 },    { juce::KeyPress::upKey, 1.0f, 1 },
+            { juce::KeyPress::downKey, 0.0f, 2 },  { juce::KeyPress::downKey, 0.0f, 2 },
+            { juce::KeyPress::spaceKey, 1.0f, 3 }, { juce::KeyPress::returnKey, 0.0f, 4 },
+        };
+        for (const auto& s : steps)
+        {
+            EXPECT_TRUE (press (juce::KeyPress (s.key)));
+            EXPECT_EQ (quality(), s.after) << "key " << s.key;
+            EXPECT_EQ (host.begun[qualityIndex()], s.gestures) << "key " << s.key;
+            EXPECT_EQ (host.ended[qualityIndex()], s.gestures) << "key " << s.key;
+        }
+        EXPECT_FALSE (press (juce::KeyPress ('q')));
+    }
+
+    TEST_F (EditorQuality, TheLeverIsNamedTippedAndPlacedWhereNothingElseIs)
+    {
+        ZR4_SKIP_WITHOUT_DISPLAY();
+        auto* handler = face().qualityLever.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getTitle(), "Quality");
+        EXPECT_EQ (face().qualityLever.getTooltip(),
+                   "Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
+        EXPECT_EQ (face().tooltipAt (face().qualityLamp.getBounds().getCentre()),
+                   "Lit: High quality, with more latency and CPU");
+
+        EXPECT_EQ (face().qualityLever.getBounds(), juce::Rectangle<int> (944, 42, 30, 52));
+        EXPECT_EQ (face().qualityLamp.getBounds(), juce::Rectangle<int> (914, 56, 24, 24));
+        EXPECT_EQ (face().qualityLamp.colour, ui::phosphor);
+        const auto& captions = face().captions;
+        ASSERT_EQ (captions.size(), 11u);
+        const char* texts[] { "QUALITY", "HIGH", "STD" };
+        const juce::Rectangle<float> areas[] { { 914, 19, 104, 20 }, { 977, 38, 44, 20 }, { 977, 78, 44, 20 } };
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (captions[8 + i].text, texts[i]);
+            EXPECT_EQ (captions[8 + i].area, areas[i]);
+            EXPECT_EQ (captions[8 + i].colour, ui::silk);
+        }
+
+        // The corner it takes is its own: no other control reaches into it.
+        const auto corner = juce::Rectangle<int> (906, 19, 115, 80);
+        for (auto* child : face().getChildren())
+        {
+            if (child != &face().qualityLever && child != &face().qualityLamp)
+                EXPECT_FALSE (child->getBounds().intersects (corner))
+                    << child->getName() << " " << child->getBounds().toString();
+        }
+    }
+} // namespace
+} // namespace zr
