@@ -15,6 +15,10 @@ namespace
     constexpr const char* paramTag = "PARAM";
     constexpr const char* idProperty = "id";
     constexpr const char* valueProperty = "value";
+    constexpr const char* spectrumProperty = "spectrum";
+
+    // The spectrum choices as saved, in the order of SpectrumSource.
+    const juce::StringArray spectrumNames { "Off", "Input", "Output" };
 
     // A saved state is the root and its PARAM children.
     constexpr int stateDepth = 2;
@@ -89,6 +93,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputLevel.store (0.0f);
 
     engine.prepare (sampleRate, samplesPerBlock, engineSettings());
+    spectrumFeed.prepare (sampleRate);
     setLatencySamples (engine.getLatencySamples());
 }
 
@@ -186,7 +191,11 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
     float* const channels[2] { buffer.getWritePointer (0), nch > 1 ? buffer.getWritePointer (1) : nullptr };
-    engine.process (channels, nch, numSamples, engineSettings());
+    const auto settings = engineSettings();
+    const auto spectrum = spectrumSource.load (std::memory_order_relaxed);
+    if (spectrum == SpectrumSource::input)
+        spectrumFeed.push (channels, nch, numSamples, juce::Decibels::decibelsToGain (settings.inputDb));
+    engine.process (channels, nch, numSamples, settings);
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
     // overflow), the host never receives a non-finite sample: the block is silenced
@@ -205,6 +214,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             clipFlag.exchange (true);
 
     outputLevel.store (smoothedLevel (outputSum, nch * numSamples, outputLevel.load()));
+    if (spectrum == SpectrumSource::output)
+        spectrumFeed.push (channels, nch, numSamples, 1.0f);
 
     if (n == 1 && getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
@@ -288,6 +299,7 @@ void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
     // The program index goes on the saved copy only; the live tree never carries it.
     auto state = apvts.copyState();
     state.setProperty (programProperty, currentProgram.load(), nullptr);
+    state.setProperty (spectrumProperty, spectrumNames[(int) spectrumSource.load()], nullptr);
 
     // A value a host set to NaN is saved as the last finite value the sound used.
     for (auto child : state)
@@ -352,6 +364,10 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
     // never one it wraps round to.
     const auto program = StateChunk::number (xml->getStringAttribute (programProperty)).value_or (0.0);
     currentProgram.store ((int) juce::jlimit (0.0, (double) (numFactoryPresets - 1), program));
+
+    // A state from before the choice was kept, or with a choice we do not know, shows the input.
+    const auto spectrum = StateChunk::choice (xml->getStringAttribute (spectrumProperty), spectrumNames);
+    spectrumSource.store ((SpectrumSource) spectrum.value_or ((int) SpectrumSource::input));
 
     apvts.replaceState (tree);
     settleRestoredValues (restored);

@@ -185,6 +185,7 @@ FacePanel::FacePanel (ZR4Processor& p)
       nextButton (">", "Next program")
 {
     placeChildren();
+    bandDisplay.spectrumChoice = &processor.spectrumSource;
 
     for (int n = 1; n <= numBands; ++n)
     {
@@ -371,7 +372,9 @@ void FacePanel::tick (float dt)
         }
     }
 
-    // Host automation and program changes reach the display through the values it shows.
+    // Host automation and program changes reach the display through the values it shows,
+    // and the audio since the last tick through its spectrum.
+    bandDisplay.showSpectrum (processor.spectrumFeed, processor.getSampleRate(), dt);
     bandDisplay.repaintChanges();
 }
 } // namespace zr
