@@ -107,9 +107,10 @@ namespace
             peakTop = std::min (peakTop, topChange (x));
         EXPECT_NEAR (peakTop, faceY (-6.02), 2.0);
 
-        // An octave and more away the Hann window leaves nothing above -90 dB.
+        // An octave and more away the Hann window leaves nothing above -90 dB: the line lies
+        // on the plot's bottom row.
         for (const double hz : { 100.0, 300.0, 3000.0, 10000.0 })
-            EXPECT_EQ (topChange ((int) std::lround (faceX (hz))), with.getHeight()) << hz;
+            EXPECT_GE (topChange ((int) std::lround (faceX (hz))), (int) faceY (-90.0) - 1) << hz;
 
         // Nothing of it outside the plot.
         for (int y = 0; y < with.getHeight(); ++y)
