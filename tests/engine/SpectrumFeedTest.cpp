@@ -19,9 +19,9 @@ TEST (SpectrumFeed, WindowIsAboutEightyFiveMillisecondsOnAPowerOfTwo)
         double rate;
         int window;
     };
-    const Case cases[] { { 48000.0, 4096 },  { 44100.0, 4096 },   { 96000.0, 8192 },  { 88200.0, 8192 },
-                         { 192000.0, 16384 }, { 22050.0, 2048 },  { 32000.0, 4096 },  { 384000.0, 32768 },
-                         { 48001.0, 8192 },  { 0.0, 0 },          { -48000.0, 0 } };
+    const Case cases[] { { 48000.0, 4096 },   { 44100.0, 4096 }, { 96000.0, 8192 }, { 88200.0, 8192 },
+                         { 192000.0, 16384 }, { 22050.0, 2048 }, { 32000.0, 4096 }, { 384000.0, 32768 },
+                         { 48001.0, 8192 },   { 0.0, 0 },        { -48000.0, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ (SpectrumFeed::windowFor (c.rate), c.window) << c.rate;
 
@@ -97,9 +97,9 @@ TEST (SpectrumFeed, RefusesWhatIsGoneOrNotYetWritten)
     feed.push (many, 1, (int) block.size(), 1.0f);
 
     const auto end = feed.written();
-    EXPECT_FALSE (feed.copy (end + 1, out, 1));              // not written yet
+    EXPECT_FALSE (feed.copy (end + 1, out, 1));                          // not written yet
     EXPECT_FALSE (feed.copy (end - (uint64_t) feed.capacity(), out, 8)); // overwritten
-    EXPECT_FALSE (feed.copy (4, out, 8));                    // starts before the first sample
+    EXPECT_FALSE (feed.copy (4, out, 8));                                // starts before the first sample
     EXPECT_TRUE (feed.copy (end, out, 8));
 
     // Preparing again starts the count over.
