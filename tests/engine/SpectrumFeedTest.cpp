@@ -130,6 +130,8 @@ TEST (SpectrumFeed, ACopyCalledGoodIsNeverTorn)
     });
 
     std::vector<float> window (2048);
+    while (feed.written() < 2 * window.size()) // the writer has started
+        std::this_thread::yield();
     int good = 0;
     for (int attempt = 0; attempt < 20000; ++attempt)
     {
