@@ -1,15 +1,18 @@
 // Editor costs: opening the first editor of a processor (which renders the face background),
 // opening a later one (which reuses it), and animation frames at scales 1 and 1.5: an idle
-// tick (nothing moves) and a busy frame, each with the window repainting what the tick asked for.
+// tick (nothing moves) and a busy frame, each with the window repainting what the tick asked
+// for; the busy frame once more with the band display's spectrum running on noise.
 #include "face/PluginEditor.h"
 #include "support/PixelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -97,10 +100,51 @@ void busyFrame (benchmark::State& state)
     state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
+// The busy frame with a tick's worth of noise and tones reaching the spectrum before each
+// tick, so its trace moves across the whole plot on every frame. The samples go straight
+// into the feed, as the audio thread's copy would put them: the signal path's own cost is
+// not the editor's.
+void busyFrameWithSpectrum (benchmark::State& state)
+{
+    FrameRig rig ((float) state.range (0) / 100.0f);
+    auto& face = rig.editor.face;
+    rig.processor.setRateAndBufferSizeDetails (48000.0, 512);
+    rig.processor.prepareToPlay (48000.0, 512);
+
+    juce::Random random (7);
+    std::vector<float> signal (48000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.2f * (random.nextFloat() - 0.5f) + 0.3f * std::sin (0.07f * (float) i)
+                    + 0.1f * std::sin (1.3f * (float) i);
+    constexpr int perTick = 1584; // 33 ms at 48 kHz
+    size_t at = 0;
+
+    int n = 0;
+    double pixels = 0.0;
+    for (auto _ : state)
+    {
+        const float* const channels[] { signal.data() + at };
+        rig.processor.spectrumFeed.push (channels, 1, perTick, (n / 15) % 2 == 0 ? 1.0f : 0.3f);
+        at = at + 2 * perTick < signal.size() ? at + perTick : 0;
+        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
+        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
+        face.bandDisplay.hoverEdge = 2 + n % 2;
+        ++n;
+        pixels += rig.frame();
+    }
+    state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK (firstOpen)->Name ("editor/first_open")->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (laterOpen)->Name ("editor/later_open")->UseManualTime()->Iterations (40)->Unit (benchmark::kMillisecond);
 BENCHMARK (idleFrame)->Name ("editor/idle_tick")->Arg (100)->Arg (150)->MinTime (1.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (busyFrame)->Name ("editor/busy_frame")->Arg (100)->Arg (150)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (busyFrameWithSpectrum)
+    ->Name ("editor/busy_frame_spectrum")
+    ->Arg (100)
+    ->Arg (150)
+    ->MinTime (2.0)
+    ->Unit (benchmark::kMillisecond);
 
 // Keeps every run's time so the summary can set them side by side.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -145,6 +189,8 @@ int main (int argc, char** argv)
         { "editor/idle_tick/150/", "idle tick, scale 1.5", 0.1 },
         { "editor/busy_frame/100/", "busy frame, scale 1", 2.5 },
         { "editor/busy_frame/150/", "busy frame, scale 1.5", 6.0 },
+        { "editor/busy_frame_spectrum/100/", "+ spectrum, scale 1", 2.5 },
+        { "editor/busy_frame_spectrum/150/", "+ spectrum, scale 1.5", 6.0 },
     };
     // Run names carry their options after the prefix.
     auto find = [&] (const char* prefix) {
@@ -170,6 +216,12 @@ int main (int argc, char** argv)
     const auto f1 = find (rows[4].name), f15 = find (rows[5].name);
     if (f1 != reporter.ms.end() && f15 != reporter.ms.end() && f1->second > 0.0)
         std::printf ("busy frame 1.5 / busy frame 1: %.2fx\n", f15->second / f1->second);
+
+    const auto s1 = find (rows[6].name), s15 = find (rows[7].name);
+    if (f1 != reporter.ms.end() && s1 != reporter.ms.end() && f15 != reporter.ms.end() && s15 != reporter.ms.end())
+        std::printf ("CPU with spectrum / without: %.2fx at scale 1, %.2fx at scale 1.5\n",
+                     reporter.cpuMs[s1->first] / reporter.cpuMs[f1->first],
+                     reporter.cpuMs[s15->first] / reporter.cpuMs[f15->first]);
 
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,10 @@ namespace
     constexpr const char* paramTag = "PARAM";
     constexpr const char* idProperty = "id";
     constexpr const char* valueProperty = "value";
+    constexpr const char* spectrumProperty = "spectrum";
+
+    // The spectrum choices as saved, in the order of SpectrumSource.
+    const juce::StringArray spectrumNames { "Off", "Input", "Output" };
 
     // A saved state is the root and its PARAM children.
     constexpr int stateDepth = 2;
@@ -109,6 +113,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (size_t m = 0; m < latencies.size(); ++m)
         modeLatency[m].store (latencies[m]);
     qualityFade.prepare (sampleRate, settings.quality, latencies);
+    spectrumFeed.prepare (sampleRate);
 
     // Here too, not only when the mode changes: a host re-prepares after a latency change
     // and must find the latency it was told of.
@@ -247,6 +252,10 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
     inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
+    float* const channels[2] { buffer.getWritePointer (0), nch > 1 ? buffer.getWritePointer (1) : nullptr };
+    const auto spectrum = spectrumSource.load (std::memory_order_relaxed);
+    if (spectrum == SpectrumSource::input)
+        spectrumFeed.push (channels, nch, numSamples, juce::Decibels::decibelsToGain (inputParam->read()));
     processThroughModeSwitch (buffer, nch, numSamples);
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
@@ -266,6 +275,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             clipFlag.exchange (true);
 
     outputLevel.store (smoothedLevel (outputSum, nch * numSamples, outputLevel.load()));
+    if (spectrum == SpectrumSource::output)
+        spectrumFeed.push (channels, nch, numSamples, 1.0f);
 
     if (n == 1 && getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
@@ -349,6 +360,7 @@ void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
     // The program index goes on the saved copy only; the live tree never carries it.
     auto state = apvts.copyState();
     state.setProperty (programProperty, currentProgram.load(), nullptr);
+    state.setProperty (spectrumProperty, spectrumNames[(int) spectrumSource.load()], nullptr);
 
     // A value a host set to NaN is saved as the last finite value the sound used.
     for (auto child : state)
@@ -422,6 +434,10 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto program = StateChunk::number (xml->getStringAttribute (programProperty)).value_or (0.0);
     currentProgram.store ((int) juce::jlimit (0.0, (double) (numFactoryPresets - 1), program));
+
+    // A state from before the choice was kept, or with a choice we do not know, shows the input.
+    const auto spectrum = StateChunk::choice (xml->getStringAttribute (spectrumProperty), spectrumNames);
+    spectrumSource.store ((SpectrumSource) spectrum.value_or ((int) SpectrumSource::input));
 
     apvts.replaceState (tree);
     settleRestoredValues (restored);

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "QualityFade.h"
+#include "engine/SpectrumFeed.h"
 #include "state/FactoryPresets.h"
 #include "state/Params.h"
 
@@ -83,6 +84,11 @@ public:
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<bool> clipFlag { false };
+
+    // The samples of the editor's spectrum, and which signal feeds them; the choice is
+    // kept in the state.
+    SpectrumFeed spectrumFeed;
+    std::atomic<SpectrumSource> spectrumSource { SpectrumSource::input };
 
     // The face background, null until this processor's first editor opens; then the process's
     // one picture, held with every other processor that has opened an editor (SharedBackground).

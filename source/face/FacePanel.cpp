@@ -200,6 +200,7 @@ FacePanel::FacePanel (ZR4Processor& p)
       qualityLamp (ui::phosphor)
 {
     placeChildren();
+    bandDisplay.spectrumChoice = &processor.spectrumSource;
 
     for (int n = 1; n <= numBands; ++n)
     {
@@ -393,7 +394,9 @@ void FacePanel::tick (float dt)
         }
     }
 
-    // Host automation and program changes reach the display through the values it shows.
+    // Host automation and program changes reach the display through the values it shows,
+    // and the audio since the last tick through its spectrum.
+    bandDisplay.showSpectrum (processor.spectrumFeed, processor.getSampleRate(), dt);
     bandDisplay.repaintChanges();
 }
 } // namespace zr

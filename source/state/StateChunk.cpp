@@ -287,6 +287,14 @@ std::optional<double> StateChunk::number (const juce::String& text)
     return value;
 }
 
+std::optional<int> StateChunk::choice (const juce::String& text, const juce::StringArray& names)
+{
+    const auto index = names.indexOf (text.trim(), true);
+    if (index < 0)
+        return std::nullopt;
+    return index;
+}
+
 bool StateChunk::isPlainAscii (const char* text, int length)
 {
     // The scanner and the parser both stop at the first NUL, so text after one would be

@@ -28,6 +28,10 @@ struct StateChunk
     // hexadecimal, trailing text and overflowing exponents give nothing.
     static std::optional<double> number (const juce::String& text);
 
+    // The index of the name the text is, ignoring case and surrounding white space; nothing
+    // for any other text.
+    static std::optional<int> choice (const juce::String& text, const juce::StringArray& names);
+
     // True when the NUL-terminated UTF-8 text is one complete element (optionally led
     // by an XML declaration, comments and white space) whose elements nest at most
     // maxDepth deep, with attributes written name="value", and no DTD, CDATA section

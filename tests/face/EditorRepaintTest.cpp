@@ -1,5 +1,6 @@
 // What the tick repaints: a host window that paints only the areas asked for keeps showing
 // what a full paint shows.
+#include "support/AudioTestSupport.h"
 #include "support/EditorTestSupport.h"
 #include "support/PixelTestSupport.h"
 
@@ -91,6 +92,11 @@ namespace
             { "edge dragged", [] (auto&, auto& f) { f.bandDisplay.dragEdge = 4; } },
             { "input level", [] (auto& p, auto&) { p.inputLevel = 0.3f; } },
             { "output level", [] (auto& p, auto&) { p.outputLevel = 0.2f; } },
+            { "spectrum of the input",
+              [] (auto& p, auto&) {
+                  double phase = 0.0;
+                  audiotest::playSine (p, 1000.0, 0.5f, audiotest::samplesPerTick, phase);
+              } },
         };
 
         for (const float scale : { 1.0f, 1.5f })
@@ -150,6 +156,64 @@ namespace
                 });
                 ASSERT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0);
             }
+        }
+    }
+
+    // The spectrum of a sweeping tone while it plays, then falling after it stops: every tick's
+    // repaint leaves the window as a full repaint would, and once every bin is down at the
+    // floor the ticks paint nothing at all.
+    TEST (EditorRepaint, TheSpectrumRisesAndFallsAsAFullRepaintWouldThenPaintsNothing)
+    {
+        for (const float scale : { 1.0f, 1.5f, 0.7f })
+        {
+            SCOPED_TRACE ("scale " + juce::String (scale));
+            ZR4Processor processor;
+            preloadBackground (processor);
+            Window window (processor, scale);
+            auto& face = window.editor.face;
+            double phase = 0.0;
+            // The meters are left out of it: their needles stay at rest.
+            auto play = [&] (double hz, float amplitude) {
+                audiotest::playSine (processor, hz, amplitude, audiotest::samplesPerTick, phase);
+                processor.inputLevel = 0.0f;
+                processor.outputLevel = 0.0f;
+                processor.clipFlag = false;
+            };
+
+            int tick = 0;
+            for (; tick < 12; ++tick)
+            {
+                const auto areas = window.host.repaintAfter ([&] {
+                    play (200.0 * (tick + 1), 0.7f);
+                    face.tick (0.033f);
+                });
+                EXPECT_FALSE (areas.isEmpty()) << tick;
+                ASSERT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0)
+                    << tick;
+            }
+
+            // Silence from the host: 90 dB at 20 dB a second is under 140 ticks.
+            int quietTicks = 0;
+            for (; quietTicks < 400; ++quietTicks)
+            {
+                const auto areas = window.host.repaintAfter ([&] {
+                    play (1000.0, 0.0f);
+                    face.tick (0.033f);
+                });
+                if (quietTicks % 20 == 0)
+                {
+                    ASSERT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0)
+                        << quietTicks;
+                }
+                if (areas.isEmpty())
+                    break;
+            }
+            EXPECT_GT (quietTicks, 100);
+            EXPECT_LT (quietTicks, 140);
+            EXPECT_TRUE (face.bandDisplay.spectrum.atFloor());
+            for (int i = 0; i < 5; ++i)
+                EXPECT_TRUE (window.tick().isEmpty()) << i;
+            EXPECT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0);
         }
     }
 

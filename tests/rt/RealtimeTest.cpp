@@ -230,6 +230,25 @@ TEST (Realtime, ProcessBlockAllocatesNothingAtAnyBlockSize)
     }
 }
 
+TEST (Realtime, FeedingTheSpectrumAllocatesNothingWhicheverSignalItTakes)
+{
+    // Blocks far longer than the feed holds wrap it several times.
+    for (const auto source : { zr::SpectrumSource::input, zr::SpectrumSource::output, zr::SpectrumSource::off })
+        for (const int channels : { 1, 2 })
+        {
+            RealtimeRun run (channels, 10000); // room in its buffer for the longest block
+            run.processor.spectrumSource = source;
+            for (const int samples : { 1, 512, 4097, 40000 })
+            {
+                const auto counts = run.process (samples, channels);
+                EXPECT_EQ (counts.allocations, 0) << (int) source << ", " << describe (channels, samples);
+                EXPECT_EQ (counts.releases, 0) << (int) source << ", " << describe (channels, samples);
+            }
+            const auto written = run.processor.spectrumFeed.written();
+            EXPECT_EQ (written, source == zr::SpectrumSource::off ? 0u : 1u + 512u + 4097u + 40000u);
+        }
+}
+
 TEST (Realtime, ProgramChangesAndAutomationAllocateNothingInTheCallback)
 {
     for (const int channels : { 1, 2 })

@@ -62,8 +62,9 @@ TEST (State, FreshDocumentHasProgramZeroAndEveryDefault)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("ZR4"));
-    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getNumAttributes(), 2);
     EXPECT_EQ (xml->getStringAttribute ("program"), "0");
+    EXPECT_EQ (xml->getStringAttribute ("spectrum"), "Input");
     EXPECT_EQ (xml->getNumChildElements(), 33);
 
     for (auto* child : xml->getChildIterator())
@@ -116,6 +117,55 @@ TEST (State, ProgramAttributeIsClamped)
         EXPECT_EQ (p.getCurrentProgram(), c.expected) << c.attribute;
         EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f);
     }
+}
+
+TEST (State, SpectrumChoiceIsKeptAndOnlyAKnownNameIsTaken)
+{
+    using zr::SpectrumSource;
+
+    // Saved and restored into another instance.
+    for (const auto source : { SpectrumSource::off, SpectrumSource::input, SpectrumSource::output })
+    {
+        zr::ZR4Processor a, b;
+        a.spectrumSource = source;
+        b.spectrumSource = source == SpectrumSource::off ? SpectrumSource::output : SpectrumSource::off;
+        restore (b, save (a));
+        EXPECT_EQ (b.spectrumSource.load(), source) << (int) source;
+    }
+
+    struct Case
+    {
+        const char* attribute;
+        SpectrumSource expected;
+    };
+    const Case cases[] {
+        { " spectrum=\"Off\"", SpectrumSource::off },
+        { " spectrum=\"Output\"", SpectrumSource::output },
+        { " spectrum=\" output \"", SpectrumSource::output },
+        { " spectrum=\"OFF\"", SpectrumSource::off },
+        { "", SpectrumSource::input },
+        { " spectrum=\"2\"", SpectrumSource::input },
+        { " spectrum=\"Outputs\"", SpectrumSource::input },
+        { " spectrum=\"\"", SpectrumSource::input },
+        { " spectrum=\"Off Output\"", SpectrumSource::input },
+    };
+    for (const auto& c : cases)
+    {
+        zr::ZR4Processor p;
+        p.spectrumSource = SpectrumSource::off;
+        if (c.expected == SpectrumSource::off)
+            p.spectrumSource = SpectrumSource::output;
+        restore (p, envelope (juce::String ("<ZR4 program=\"1\"") + c.attribute
+                              + "><PARAM id=\"drive1\" value=\"5\"/></ZR4>"));
+        EXPECT_EQ (p.spectrumSource.load(), c.expected) << c.attribute;
+        EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f) << c.attribute;
+    }
+
+    // A chunk that is not ours leaves the choice alone.
+    zr::ZR4Processor p;
+    p.spectrumSource = SpectrumSource::output;
+    restore (p, envelope ("<OTHER spectrum=\"Off\"/>"));
+    EXPECT_EQ (p.spectrumSource.load(), SpectrumSource::output);
 }
 
 TEST (State, TagIsMatchedWithoutCaseAndTheLiveTypeStaysCanonical)
@@ -344,7 +394,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     const auto saved = save (p);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getNumAttributes(), 2); // the program and the spectrum
     EXPECT_EQ (xml->getNumChildElements(), 33);
     EXPECT_EQ (xml->getChildByName ("FOO"), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "face/widgets/BandDisplay.h"
 
 #include "face/widgets/BandDisplayAxis.h"
+#include "face/widgets/SpectrumMenu.h"
 #include "face/widgets/WidgetDrawing.h"
 #include "state/ParamIds.h"
 #include "state/Params.h"
@@ -115,8 +116,13 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
     // so the host never sees two touches on one drag.
     endGesture();
 
+    if (e.mods.isPopupMenu() && edgeAt ((float) e.x) < 0 && plot.contains (e.position))
+        return showPlotMenu (e.getScreenPosition());
+
     dragEdge = edgeAt ((float) e.x);
 
+    if (dragEdge >= 0)
+        dragFrom = edgeValue (dragEdge);
     if (dragEdge >= 0)
         if (auto* parameter = state.getParameter (id::edges[(size_t) dragEdge]))
             parameter->beginChangeGesture();
@@ -128,7 +134,7 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const auto i = dragEdge;
-    const auto f = limitToNeighbours (i, frequencyAt ((float) e.x));
+    const auto f = limitToNeighbours (i, frequencyAt ((float) e.x), dragFrom);
 
     if (auto* parameter = state.getParameter (id::edges[(size_t) i]))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (f));
@@ -138,11 +144,13 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
 
 void BandDisplay::mouseUp (const juce::MouseEvent&) { endGesture(); }
 
-float BandDisplay::limitToNeighbours (int i, float f) const noexcept
+float BandDisplay::limitToNeighbours (int i, float f, float from) const noexcept
 {
-    if (i > 0)
+    // A neighbour the edge stood crossed with does not hold it: the engine plays the edges
+    // sorted, so the edge moves on from where it stood and may pass back through.
+    if (i > 0 && ! (edgeValue (i - 1) > from))
         f = juce::jmax (f, neighbourGap * edgeValue (i - 1));
-    if (i < 4)
+    if (i < 4 && ! (edgeValue (i + 1) < from))
         f = juce::jmin (f, edgeValue (i + 1) / neighbourGap);
     return f;
 }
@@ -153,7 +161,7 @@ void BandDisplay::setEdge (int i, float hz)
     if (parameter == nullptr)
         return;
 
-    const auto value = parameter->convertTo0to1 (limitToNeighbours (i, hz));
+    const auto value = parameter->convertTo0to1 (limitToNeighbours (i, hz, edgeValue (i)));
     // A double-click arrives while the press of its second click holds the edge's gesture open.
     const bool ownGesture = dragEdge != i;
     if (ownGesture)
@@ -227,7 +235,7 @@ void BandDisplay::focusLost (FocusChangeType)
 bool BandDisplay::Shown::operator== (const Shown& o) const noexcept
 {
     // Bit for bit: any change of a stored value is a change of the picture's inputs.
-    static_assert (sizeof (Shown) == sizeof (float) * 26 + sizeof (int) * 2, "no padding to compare");
+    static_assert (sizeof (Shown) == sizeof (float) * 26 + sizeof (int) * 3, "no padding to compare");
     return std::memcmp (this, &o, sizeof (Shown)) == 0;
 }
 
@@ -247,6 +255,7 @@ BandDisplay::Shown BandDisplay::current() const noexcept
     }
     v.hover = hoverEdge;
     v.drag = dragEdge;
+    v.trace = traceSerial;
     return v;
 }
 
@@ -303,10 +312,11 @@ juce::RectangleList<float> BandDisplay::changedAreas (const Shown& a, const Show
             areas.add ({ left - room, top - room, right - left + 2.0f * room, bottom - top + 2.0f * room });
     };
 
-    // A band's block, trace and tag lie between its edges, from the tag above the plot to
-    // the plot's bottom.
-    auto addBand = [&] (const Shown& v, size_t band) {
-        add (x (v.edges[band]), x (v.edges[band + 1]), p.getY() - 13.0f, p.getBottom());
+    // A band's block, trace and tag lie between its edges as played, from the tag above the
+    // plot to the plot's bottom.
+    const auto playedA = playedEdges (a.edges), playedB = playedEdges (b.edges);
+    auto addBand = [&] (const std::array<float, 5>& played, size_t band) {
+        add (x (played[band]), x (played[band + 1]), p.getY() - 13.0f, p.getBottom());
     };
     // An edge's line and handle; its read-out when lit.
     auto addEdge = [&] (const Shown& v, int e) {
@@ -322,21 +332,28 @@ juce::RectangleList<float> BandDisplay::changedAreas (const Shown& a, const Show
     // Whether a band is heard depends on every solo.
     const bool everyBand = ! sameBits (a.input, b.input) || ! sameBits (a.solo, b.solo);
     for (size_t band = 0; band < 4; ++band)
-        if (everyBand || ! sameBits (a.edges[band], b.edges[band]) || ! sameBits (a.edges[band + 1], b.edges[band + 1])
+        if (everyBand || ! sameBits (playedA[band], playedB[band]) || ! sameBits (playedA[band + 1], playedB[band + 1])
             || ! sameBits (a.drive[band], b.drive[band]) || ! sameBits (a.mix[band], b.mix[band])
             || ! sameBits (a.mute[band], b.mute[band]) || ! sameBits (a.shape[band], b.shape[band]))
         {
-            addBand (a, band);
-            addBand (b, band);
+            addBand (playedA, band);
+            addBand (playedB, band);
         }
 
-    // A cut zone changes between the old and the new place of its edge.
-    for (const size_t e : { (size_t) 0, (size_t) 4 })
-        if (! sameBits (a.edges[e], b.edges[e]))
+    // A cut zone changes between the old and the new place of its end.
+    auto addZoneChange = [&] (float hzA, float hzB) {
+        if (! sameBits (hzA, hzB))
         {
-            const auto xA = x (a.edges[e]), xB = x (b.edges[e]);
+            const auto xA = x (hzA), xB = x (hzB);
             add (juce::jmin (xA, xB), juce::jmax (xA, xB), p.getY(), p.getBottom());
         }
+    };
+    addZoneChange (lowCutZoneEnd (playedA), lowCutZoneEnd (playedB));
+    addZoneChange (a.edges[4], b.edges[4]);
+
+    // The spectrum lies inside the plot.
+    if (a.trace != b.trace)
+        add (p.getX(), p.getRight(), p.getY(), p.getBottom());
 
     for (int e = 0; e < 5; ++e)
     {
@@ -352,6 +369,24 @@ juce::RectangleList<float> BandDisplay::changedAreas (const Shown& a, const Show
     if (! areas.getBounds().isFinite())
         return juce::RectangleList<float> (getLocalBounds().toFloat());
     return areas;
+}
+
+void BandDisplay::showSpectrum (const SpectrumFeed& feed, double sampleRate, float dt)
+{
+    const auto off = spectrumChoice == nullptr || spectrumChoice->load() == SpectrumSource::off;
+    if (off ? spectrum.clear() : spectrum.update (feed, sampleRate, dt))
+        ++traceSerial;
+}
+
+void BandDisplay::showPlotMenu (juce::Point<int> screenPosition)
+{
+    if (spectrumChoice == nullptr)
+        return;
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel()); // the panel's menus, not the framework's
+    appendSpectrumChoices (menu, *spectrumChoice);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+        { screenPosition.x, screenPosition.y, 1, 1 }));
 }
 
 void BandDisplay::resized()

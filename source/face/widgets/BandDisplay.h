@@ -3,6 +3,7 @@
 #include "face/PreparedText.h"
 #include "face/RadialPixels.h"
 #include "face/RecordedFills.h"
+#include "face/SpectrumAnalyser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -70,6 +71,13 @@ public:
 
     void resized() override;
 
+    // The live spectrum behind the bands. The face's tick feeds it from the processor's feed
+    // while the choice is not off; a trace that changed repaints the plot, and one that has
+    // fallen to the floor is not drawn at all.
+    void showSpectrum (const SpectrumFeed& feed, double sampleRate, float dt);
+    SpectrumAnalyser spectrum;
+    std::atomic<SpectrumSource>* spectrumChoice = nullptr;
+
     // Everything one paint shows that can change between paints, read once per paint.
     struct Shown
     {
@@ -77,6 +85,7 @@ public:
         float input = 0.0f;
         std::array<float, 4> drive {}, mix {}, mute {}, solo {}, shape {};
         int hover = -1, drag = -1;
+        int trace = 0; // counts the spectrum's changes
         bool operator== (const Shown& o) const noexcept;
     };
 
@@ -115,6 +124,15 @@ private:
     Shown accountedFor;
     bool painted = false, stale = false;
 
+    int traceSerial = 0;
+    // The spectrum's outline on the plot, made again when the trace or the plot changes.
+    juce::Path traceLine, traceShape;
+    int traceShapeSerial = -1;
+    juce::Rectangle<float> traceShapePlot;
+    void paintSpectrum (juce::Graphics& g);
+    // The plot's own menu: the spectrum's choices.
+    void showPlotMenu (juce::Point<int> screenPosition);
+
     // Outlines that depend only on the size, built in resized().
     juce::Path caseShadow, caseFace, screenShape;
 
@@ -129,8 +147,11 @@ private:
 
     static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
     float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }
-    // Lower neighbour first, upper last: when the neighbours crowd in, the upper one wins.
-    float limitToNeighbours (int edge, float hz) const noexcept;
+    // Keeps an edge clear of its neighbours, lower first, upper last: when the neighbours crowd
+    // in, the upper one wins. A neighbour the edge stood crossed with at `from` (the value
+    // before this change) does not hold it, so a crossed edge never jumps.
+    float limitToNeighbours (int edge, float hz, float from) const noexcept;
+    float dragFrom = 0.0f; // the dragged edge's value when the press took it
     void endGesture();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)

@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 // The band display's geometry, shared by its mouse handling, its repaint areas and its paint.
 namespace zr::banddisplay
@@ -27,5 +29,28 @@ inline juce::Rectangle<float> plotArea (juce::Rectangle<float> screen)
     const auto sw = screen.getWidth(), sh = screen.getHeight();
     return { 36.0f, 34.0f, juce::jmax (sw - 32.0f, 0.0f),
              juce::jmax (juce::jmax (juce::jmax (sh - 24.0f, 0.0f) - 10.0f, 0.0f) + 22.0f - 34.0f, 0.0f) };
+}
+
+// The split as the engine plays it: the crossovers sorted, whatever their order, between the
+// low cut and the high cut. Band b lies between entries b and b + 1; band 1 is empty when the
+// low cut passes the lowest crossover, band 4 when the high cut falls below the highest.
+inline std::array<float, 5> playedEdges (const std::array<float, 5>& edges) noexcept
+{
+    auto a = edges[1], b = edges[2], c = edges[3];
+    if (b < a)
+        std::swap (a, b);
+    if (c < b)
+        std::swap (b, c);
+    if (b < a)
+        std::swap (a, b);
+    return { edges[0], a, b, c, edges[4] };
+}
+
+// Where the low cut's dark zone ends: the low cut filters band 1 alone, so above the lowest
+// crossover it darkens nothing more. The high cut filters the whole sum, so its zone always
+// runs from its edge up.
+inline float lowCutZoneEnd (const std::array<float, 5>& played) noexcept
+{
+    return played[0] < played[1] ? played[0] : played[1];
 }
 } // namespace zr::banddisplay

@@ -5,6 +5,9 @@
 #include "face/widgets/BandDisplayAxis.h"
 #include "face/widgets/WidgetDrawing.h"
 
+#include <algorithm>
+#include <cmath>
+
 // The display's drawing: the layers made once per size, the split drawn on every paint.
 namespace zr
 {
@@ -155,14 +158,15 @@ namespace
             noSolo = noSolo && ! soloed[b];
         }
 
+        const auto played = playedEdges (v.edges);
         g.setFont (ui::mono (10.5f, true));
         for (size_t b = 0; b < 4; ++b)
         {
             const auto n = (int) b + 1;
-            const auto xa = x (v.edges[b]);
-            const auto xb = x (v.edges[b + 1]);
+            const auto xa = x (played[b]);
+            const auto xb = x (played[b + 1]);
             if (xa >= xb)
-                continue; // crossed edges leave no band to show
+                continue; // a cut past its crossover leaves nothing of the band
 
             const auto drive = v.drive[b] + v.input;
             const auto mix = v.mix[b] * 0.01f;
@@ -202,7 +206,7 @@ namespace
     void paintCutZones (juce::Graphics& g, juce::Rectangle<float> plot, const BandDisplay::Shown& v)
     {
         g.setColour (displayAlpha (juce::Colours::black, 0x80));
-        g.fillRect (plot.withRight (xOnAxis (plot, v.edges[0])));
+        g.fillRect (plot.withRight (xOnAxis (plot, lowCutZoneEnd (playedEdges (v.edges)))));
         g.fillRect (plot.withLeft (xOnAxis (plot, v.edges[4])));
     }
 
@@ -238,7 +242,73 @@ namespace
             }
         }
     }
+    // The level to draw at a fraction t of the axis, one unit wide on a plot `width` units
+    // wide: the loudest bin the column covers, or between the two nearest where bins are
+    // wider than columns.
+    float levelAt (const SpectrumAnalyser& spectrum, float t, float width) noexcept
+    {
+        const auto& levels = spectrum.levels();
+        const auto last = (float) levels.size() - 1.0f;
+        const auto bin = [&spectrum] (float u) { return 20.0f * std::pow (1100.0f, u) / (float) spectrum.binHz(); };
+        const auto halfColumn = 0.5f / width;
+        const auto from = juce::jlimit (0.0f, last, bin (t - halfColumn));
+        const auto to = juce::jlimit (0.0f, last, bin (t + halfColumn));
+
+        const auto first = (int) std::ceil (from), end = (int) std::floor (to);
+        if (end > first)
+            return *std::max_element (levels.begin() + first, levels.begin() + end + 1);
+
+        const auto k = juce::jlimit (0.0f, last, bin (t));
+        const auto k0 = juce::jmin ((int) k, (int) last - 1);
+        const auto frac = k - (float) k0;
+        return levels[(size_t) k0] + (levels[(size_t) k0 + 1] - levels[(size_t) k0]) * frac;
+    }
+
+    // The spectrum's line across the plot, a point a unit.
+    juce::Path spectrumLine (const SpectrumAnalyser& spectrum, juce::Rectangle<float> plot)
+    {
+        juce::Path line;
+        const auto width = plot.getWidth();
+        const auto columns = juce::jmax (1, (int) std::ceil (width));
+        const auto span = -SpectrumAnalyser::floorDb;
+        line.preallocateSpace (3 * (columns + 4));
+        for (int c = 0; c <= columns; ++c)
+        {
+            const auto x = juce::jmin ((float) c, width);
+            const auto y = plot.getBottom() - plot.getHeight() * (levelAt (spectrum, x / width, width) + span) / span;
+            if (c == 0)
+                line.startNewSubPath (plot.getX(), y);
+            else
+                line.lineTo (plot.getX() + x, y);
+        }
+        return line;
+    }
 } // namespace
+
+void BandDisplay::paintSpectrum (juce::Graphics& g)
+{
+    if (spectrum.atFloor() || plot.isEmpty() || spectrum.levels().size() < 2)
+        return;
+    if (traceShapeSerial != traceSerial || traceShapePlot != plot)
+    {
+        traceLine = spectrumLine (spectrum, plot);
+        traceShape = traceLine;
+        traceShape.lineTo (plot.getBottomRight());
+        traceShape.lineTo (plot.getBottomLeft());
+        traceShape.closeSubPath();
+        traceShapeSerial = traceSerial;
+        traceShapePlot = plot;
+    }
+
+    // A faint glow under a brighter line, all of it inside the plot.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (plot.getSmallestIntegerContainer());
+    g.setGradientFill (juce::ColourGradient (displayAlpha (ui::phosphor, 0x30), 0.0f, plot.getY(),
+                                             displayAlpha (ui::phosphor, 0x08), 0.0f, plot.getBottom(), false));
+    g.fillPath (traceShape);
+    g.setColour (displayAlpha (ui::phosphor, 0x8C));
+    g.strokePath (traceLine, juce::PathStrokeType (1.0f));
+}
 
 void BandDisplay::prepareLayers (float pixelScale)
 {
@@ -312,6 +382,7 @@ void BandDisplay::paint (juce::Graphics& g)
         g.setColour (displayAlpha (ui::phosphor, 0x66));
         unitLabel.draw (g);
 
+        paintSpectrum (g);
         paintSplit (g, plot, v);
 
         glassUnder.replay (g);

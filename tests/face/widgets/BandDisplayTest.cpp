@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,31 +389,173 @@ TEST (BandDisplay, GesturesStayPairedWhenReleasesGoMissing)
     rig.processor.removeListener (&log);
 }
 
-TEST (BandDisplay, CrossedEdgesDrawNoBand)
+// The engine sorts the crossovers: band 1 is always the lowest band, whichever crossover
+// parameter is the lowest. A display with crossed crossovers must draw exactly what it draws
+// for the same frequencies set in order.
+TEST (BandDisplay, CrossedCrossoversDrawTheBandsTheEnginePlays)
 {
-    // Band 2 lies between crossover 1 and crossover 2; put them on one spot, then cross them.
     struct Case
     {
-        float xover1, xover2;
+        std::array<float, 3> crossed, sorted;
     };
-    for (auto c : { Case { 500.0f, 500.0f }, Case { 2000.0f, 400.0f } })
-    {
+    const Case cases[] {
+        { { 136.0f, 3000.0f, 1610.0f }, { 136.0f, 1610.0f, 3000.0f } }, // crossover 2 typed past crossover 3
+        { { 2000.0f, 400.0f, 4046.0f }, { 400.0f, 2000.0f, 4046.0f } },
+        { { 2900.0f, 500.0f, 300.0f }, { 300.0f, 500.0f, 2900.0f } }, // wholly reversed
+    };
+    const juce::String xovers[] { zr::id::xover1, zr::id::xover2, zr::id::xover3 };
+    auto render = [&] (const std::array<float, 3>& at) {
         Rig rig;
-        rig.set (zr::id::xover1, c.xover1);
-        rig.set (zr::id::xover2, c.xover2);
-        rig.set (zr::id::band ("drive", 2), 0.0f);
-        const auto plain = rig.render();
+        for (int n = 1; n <= 4; ++n)
+        {
+            rig.set (zr::id::band ("drive", n), -18.0f + 11.0f * (float) n);
+            rig.set (zr::id::band ("shape", n), (float) (n - 1));
+        }
+        rig.set (zr::id::band ("mute", 3), 1.0f);
+        for (size_t k = 0; k < 3; ++k)
+            rig.set (xovers[k], at[k]);
+        return rig.render();
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (differingPixels (render (c.crossed), render (c.sorted)), 0) << c.crossed[1] << " / " << c.crossed[2];
 
-        // Nothing of band 2 may show: its drive, shape, mute and solo change no pixel.
-        rig.set (zr::id::band ("drive", 2), 24.0f);
-        rig.set (zr::id::band ("shape", 2), 3.0f);
-        rig.set (zr::id::band ("mute", 2), 1.0f);
-        EXPECT_EQ (differingPixels (plain, rig.render()), 0) << c.xover1 << " / " << c.xover2;
+    // The reported case, looked at directly: band 3 lies between 1.61 and 3 kHz, so its drive
+    // shows there and nowhere else.
+    Rig rig;
+    rig.set (zr::id::xover2, 3000.0f);
+    rig.set (zr::id::xover3, 1610.0f);
+    rig.set (zr::id::band ("drive", 3), -24.0f);
+    const auto low = rig.render();
+    rig.set (zr::id::band ("drive", 3), 24.0f);
+    const auto high = rig.render();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < low.getHeight(); ++y)
+        for (int x = 0; x < low.getWidth(); ++x)
+            if (low.getPixelAt (x, y) != high.getPixelAt (x, y))
+                ++((x >= faceX (1610.0) - 1.0 && x <= faceX (3000.0) + 1.0) ? inside : outside);
+    EXPECT_GT (inside, 300);
+    EXPECT_EQ (outside, 0);
+}
 
-        // ...whereas band 1's drive does show (the comparison can see a band).
-        rig.set (zr::id::band ("drive", 1), 24.0f);
-        EXPECT_GT (differingPixels (plain, rig.render()), 100);
+TEST (BandDisplay, EqualCrossoversLeaveNoRoomForTheBandBetween)
+{
+    // Band 2 lies between the two lowest crossovers; put them on one spot.
+    Rig rig;
+    rig.set (zr::id::xover1, 500.0f);
+    rig.set (zr::id::xover2, 500.0f);
+    rig.set (zr::id::band ("drive", 2), 0.0f);
+    const auto plain = rig.render();
+
+    // Nothing of band 2 may show: its drive, shape, mute and solo change no pixel.
+    rig.set (zr::id::band ("drive", 2), 24.0f);
+    rig.set (zr::id::band ("shape", 2), 3.0f);
+    rig.set (zr::id::band ("mute", 2), 1.0f);
+    EXPECT_EQ (differingPixels (plain, rig.render()), 0);
+
+    // ...whereas band 1's drive does show (the comparison can see a band).
+    rig.set (zr::id::band ("drive", 1), 24.0f);
+    EXPECT_GT (differingPixels (plain, rig.render()), 100);
+}
+
+// The low cut filters band 1 alone: set above the lowest crossover it silences band 1 and
+// leaves band 2 as it is. The high cut filters the whole sum: below the highest crossover it
+// silences band 4 and darkens everything above it.
+TEST (BandDisplay, CutsPastTheirCrossoversAreDrawnWhereTheyAct)
+{
+    auto bandShows = [] (float lowCut, float highCut, int band) {
+        Rig rig;
+        rig.set (zr::id::lowCut, lowCut);
+        rig.set (zr::id::highCut, highCut);
+        rig.set (zr::id::band ("drive", band), -24.0f);
+        const auto before = rig.render();
+        rig.set (zr::id::band ("drive", band), 24.0f);
+        rig.set (zr::id::band ("shape", band), 4.0f);
+        return differingPixels (before, rig.render()) > 0;
+    };
+    EXPECT_TRUE (bandShows (100.0f, 22000.0f, 1));
+    EXPECT_FALSE (bandShows (300.0f, 22000.0f, 1));
+    EXPECT_TRUE (bandShows (25.0f, 5000.0f, 4));
+    EXPECT_FALSE (bandShows (25.0f, 3000.0f, 4));
+
+    // Band 2 between 150 and 210 Hz, clear of the low cut's line at 300 Hz: as bright with the
+    // low cut there as with it off.
+    const auto band2 = juce::Rectangle<int> ((int) faceX (150.0), 40, (int) faceX (210.0) - (int) faceX (150.0), 80);
+    auto patch = [] (float lowCut, float highCut, juce::Rectangle<int> area) {
+        Rig rig;
+        rig.set (zr::id::lowCut, lowCut);
+        rig.set (zr::id::highCut, highCut);
+        return rig.render().getClippedImage (area).createCopy();
+    };
+    EXPECT_EQ (differingPixels (patch (300.0f, 22000.0f, band2), patch (20.0f, 22000.0f, band2)), 0);
+
+    // Band 3 between 3.2 and 3.8 kHz, above a high cut at 3 kHz: darkened.
+    const auto band3 = juce::Rectangle<int> ((int) faceX (3200.0), 40, (int) faceX (3800.0) - (int) faceX (3200.0), 80);
+    EXPECT_LT (meanBrightness (patch (25.0f, 3000.0f, band3), band3.withZeroOrigin()),
+               0.7 * meanBrightness (patch (25.0f, 22000.0f, band3), band3.withZeroOrigin()));
+}
+
+// A handle that sits crossed with another moves from where it is: the first pixel of a drag
+// moves it by a pixel, never to the far side of its neighbour.
+TEST (BandDisplay, DraggingACrossedHandleMovesItFromWhereItSits)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, float>> set;
+        float grabHz;
+    };
+    const Case cases[] {
+        { "crossover 2 above crossover 3", { { zr::id::xover2, 3000.0f }, { zr::id::xover3, 1610.0f } }, 3000.0f },
+        { "crossover 3 below crossover 2", { { zr::id::xover2, 3000.0f }, { zr::id::xover3, 1610.0f } }, 1610.0f },
+        { "low cut above crossover 1", { { zr::id::lowCut, 300.0f } }, 300.0f },
+        { "crossover 1 below the low cut", { { zr::id::lowCut, 300.0f } }, 136.0f },
+        { "high cut below crossover 3", { { zr::id::highCut, 2000.0f } }, 2000.0f },
+    };
+    for (const auto& c : cases)
+        for (const int step : { -1, 1 })
+        {
+            Rig rig;
+            for (const auto& [id, hz] : c.set)
+                rig.set (id, hz);
+            rig.render();
+            const auto x = (int) std::lround (faceX (c.grabHz));
+            rig.press (x);
+            ASSERT_GE (rig.display->dragEdge, 0) << c.what;
+            const auto edge = zr::id::edges[(size_t) rig.display->dragEdge];
+            ASSERT_NEAR (rig.raw (edge), c.grabHz, 0.01) << c.what;
+
+            rig.drag (x + step);
+            EXPECT_NEAR (rig.raw (edge), faceHz (x + step), faceHz (x + step) * 1e-4) << c.what << ", step " << step;
+            rig.release (x + step);
+        }
+
+    // The crossed neighbour does not hold it, so it can be dragged back through; the other
+    // still does: crossover 2 at 3 kHz runs down to 1.06 x crossover 1.
+    Rig rig;
+    rig.set (zr::id::xover2, 3000.0f);
+    rig.set (zr::id::xover3, 1610.0f);
+    rig.render();
+    rig.press ((int) std::lround (faceX (3000.0)));
+    rig.drag ((int) std::lround (faceX (1000.0)));
+    EXPECT_NEAR (rig.raw (zr::id::xover2), faceHz ((int) std::lround (faceX (1000.0))), 0.5);
+    rig.drag (0);
+    EXPECT_NEAR (rig.raw (zr::id::xover2), 136.0 * 1.06, 0.05);
+    rig.release (0);
+
+    // Crossed closer than the gap the neighbours keep: still no jump.
+    Rig close;
+    close.set (zr::id::xover2, 1000.0f);
+    close.set (zr::id::xover3, 980.0f);
+    close.render();
+    const auto x = (int) std::lround (faceX (1000.0));
+    close.press (x);
+    ASSERT_EQ (close.display->dragEdge, 2);
+    for (const int to : { x - 1, x + 1, x + 10 })
+    {
+        close.drag (to);
+        EXPECT_NEAR (close.raw (zr::id::xover2), faceHz (to), 0.5) << to - x;
     }
+    close.release (x + 10);
 }
 
 TEST (BandDisplay, MutedAndUnsoloedBandsAreDrawnDim)

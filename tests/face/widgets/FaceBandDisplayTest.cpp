@@ -117,9 +117,10 @@ namespace
         };
 
         const auto open = render (20.0f, 22000.0f);
-        const auto cut = render (400.0f, 4000.0f);
-        // Between 25 and 300 Hz, and between 6 and 20 kHz: clear of the cut edges' own lines.
-        const float lowZone[] { plotX (25.0), plotX (300.0) };
+        // The low cut below crossover 1 (past it, the low cut darkens no more than band 1).
+        const auto cut = render (120.0f, 4000.0f);
+        // Between 25 and 100 Hz, and between 6 and 20 kHz: clear of the cut edges' own lines.
+        const float lowZone[] { plotX (25.0), plotX (100.0) };
         const float highZone[] { plotX (6000.0), plotX (20000.0) };
         for (const auto* zone : { lowZone, highZone })
         {
