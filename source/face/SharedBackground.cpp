@@ -1,7 +1,9 @@
 #include "face/SharedBackground.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zr
@@ -23,6 +25,7 @@ namespace
     {
         juce::Image picture;
         std::shared_ptr<const Resampled> lastCopy;
+        std::map<juce::String, std::shared_ptr<const void>> kept;
     };
 
     // Weak references only: what no face or processor holds is freed at once.
@@ -58,7 +61,7 @@ SharedBackground::Picture SharedBackground::obtain (const std::function<juce::Im
     auto h = c.background.lock();
     if (h == nullptr)
     {
-        h = std::make_shared<Held> (Held { render(), nullptr });
+        h = std::make_shared<Held> (Held { render(), nullptr, {} });
         c.background = h;
     }
     return { h, &h->picture };
@@ -79,6 +82,15 @@ SharedBackground::Picture SharedBackground::resampled (const juce::Image& source
     if (const auto h = c.background.lock(); h != nullptr && h->picture == source)
         h->lastCopy = r;
     return { r, &r->copy };
+}
+
+void SharedBackground::keepWithPicture (const juce::String& slot, std::shared_ptr<const void> value)
+{
+    std::shared_ptr<const void> replaced; // freed after the lock is let go
+    auto& c = cache();
+    const std::scoped_lock held (c.lock);
+    if (const auto h = c.background.lock(); h != nullptr)
+        replaced = std::exchange (h->kept[slot], std::move (value));
 }
 
 bool SharedBackground::isHeld()

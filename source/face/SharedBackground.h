@@ -27,6 +27,11 @@ public:
     static Picture resampled (const juce::Image& source, int width, int height, float pixelScale,
                               const std::function<juce::Image()>& resample);
 
+    // Keeps `value` for as long as some processor holds the picture, in place of whatever was
+    // kept under `slot` before: what a face made once then outlives its editor, so the next
+    // editor of any instance finds it made. Kept nowhere when no processor holds the picture.
+    static void keepWithPicture (const juce::String& slot, std::shared_ptr<const void> value);
+
     // Whether any processor holds the background now, and how many resampled copies are held.
     static bool isHeld();
     static int resampledCopiesHeld();

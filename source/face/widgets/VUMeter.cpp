@@ -1,6 +1,8 @@
 #include "face/widgets/VUMeter.h"
 
 #include "face/Palette.h"
+#include "face/SharedBackground.h"
+#include "face/SharedCache.h"
 #include "face/texture/SurfaceDetails.h"
 #include "face/widgets/WidgetDrawing.h"
 
@@ -157,6 +159,43 @@ struct VUMeter::Dial
     uint32_t sName, sCaption;
 };
 
+struct VUMeter::Layers
+{
+    struct Numeral
+    {
+        juce::Line<float> mark;
+        juce::String text;
+        PreparedText glyphs;
+    };
+    RecordedFills caseLayers, underNeedle, majorMarks, minorMarks, overNeedle;
+    std::array<Numeral, numLevels> numerals;
+    PreparedText unit, captionText, modelText;
+};
+
+namespace
+{
+    // Everything a meter's layers are made from.
+    struct LayersKey
+    {
+        int width, height;
+        float pixelScale;
+        juce::String name, caption;
+        bool cracked;
+
+        bool operator== (const LayersKey& o) const
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (pixelScale, o.pixelScale)
+                   && name == o.name && caption == o.caption && cracked == o.cracked;
+        }
+    };
+
+    SharedCache<LayersKey, VUMeter::Layers>& sharedLayerSets()
+    {
+        static SharedCache<LayersKey, VUMeter::Layers> cache;
+        return cache;
+    }
+} // namespace
+
 void VUMeter::prepareLayers (float pixelScale)
 {
     const auto dial = dialWindow();
@@ -169,19 +208,28 @@ void VUMeter::prepareLayers (float pixelScale)
     layersCaption = caption;
     layersCracked = cracked;
 
-    prepareCase (d, pixelScale);
-    prepareDialPaper (d, pixelScale);
-    prepareNumerals (d);
-    prepareMajorMarks (pixelScale);
-    preparePrint (d);
-    prepareMinorMarks (d, pixelScale);
-    prepareGlass (d, pixelScale);
+    const LayersKey key { getWidth(), getHeight(), pixelScale, name, caption, cracked };
+    layers = sharedLayerSets().obtain (key, [&] {
+        Layers l;
+        prepareCase (l, d, pixelScale);
+        prepareDialPaper (l, d, pixelScale);
+        prepareNumerals (l, d);
+        prepareMajorMarks (l, pixelScale);
+        preparePrint (l, d);
+        prepareMinorMarks (l, d, pixelScale);
+        prepareGlass (l, d, pixelScale);
+        return l;
+    });
+    // Kept while the processors keep the face background, so a later editor need not make them.
+    SharedBackground::keepWithPicture ("meter " + name + "\n" + caption, layers);
 }
 
+int VUMeter::layerSetsHeld() { return sharedLayerSets().held(); }
+
 // Case, wear and screws; the opaque dial covers the window, so the case outlines leave it out.
-void VUMeter::prepareCase (const Dial& d, float pixelScale)
+void VUMeter::prepareCase (Layers& l, const Dial& d, float pixelScale) const
 {
-    caseLayers = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    l.caseLayers = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         const auto w = d.w, h = d.h;
         g.setColour (displayAlpha (juce::Colours::black, 0x80));
         g.fillPath (caseShadow);
@@ -198,9 +246,9 @@ void VUMeter::prepareCase (const Dial& d, float pixelScale)
 }
 
 // Foxing and the two scale arcs, over the dial's own shade (made on each paint).
-void VUMeter::prepareDialPaper (const Dial& d, float pixelScale)
+void VUMeter::prepareDialPaper (Layers& l, const Dial& d, float pixelScale) const
 {
-    underNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    l.underNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         for (uint32_t i = 0; i < 60; ++i)
         {
             const auto s = 0.8f + 5.0f * tex::hash01 (d.sName, i, 3u);
@@ -222,7 +270,7 @@ void VUMeter::prepareDialPaper (const Dial& d, float pixelScale)
 }
 
 // Major marks with their numerals, measured once: each numeral's box and squeezed font.
-void VUMeter::prepareNumerals (const Dial& d)
+void VUMeter::prepareNumerals (Layers& l, const Dial& d) const
 {
     const auto p = d.p;
     const auto R = d.R;
@@ -236,7 +284,7 @@ void VUMeter::prepareNumerals (const Dial& d)
     {
         const auto level = levels[i];
         const auto theta = angleOf (positionOf ((float) level));
-        auto& n = numerals[i];
+        auto& n = l.numerals[i];
         n.mark = { onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) };
         n.text = level > 0 ? "+" + juce::String (level) : juce::String (level);
 
@@ -252,35 +300,35 @@ void VUMeter::prepareNumerals (const Dial& d)
     }
 }
 
-void VUMeter::prepareMajorMarks (float pixelScale)
+void VUMeter::prepareMajorMarks (Layers& l, float pixelScale)
 {
-    majorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    l.majorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         for (size_t i = 0; i < numLevels; ++i)
         {
             g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
-            g.drawLine (numerals[i].mark, 1.3f);
+            g.drawLine (l.numerals[i].mark, 1.3f);
         }
     });
 }
 
 // The unit, the caption and the model number printed on the paper.
-void VUMeter::preparePrint (const Dial& d)
+void VUMeter::preparePrint (Layers& l, const Dial& d) const
 {
     const auto W = d.W, H = d.H;
     const juce::Rectangle<float> printArea { 25.0f, 19.0f, juce::jmax (W - 14.0f, 0.0f), juce::jmax (H - 8.0f, 0.0f) };
-    unit = { ui::font (0.22f * H, true),
-             "dB",
-             { d.left, d.top + 0.48f * H, W, 0.38f * H },
-             juce::Justification::centred,
-             true };
-    captionText = { ui::font (0.14f * H, true), caption, printArea, juce::Justification::bottomLeft, true };
-    modelText = { ui::font (0.085f * H, false), "M4762  1,5", printArea, juce::Justification::bottomRight, true };
+    l.unit = { ui::font (0.22f * H, true),
+               "dB",
+               { d.left, d.top + 0.48f * H, W, 0.38f * H },
+               juce::Justification::centred,
+               true };
+    l.captionText = { ui::font (0.14f * H, true), caption, printArea, juce::Justification::bottomLeft, true };
+    l.modelText = { ui::font (0.085f * H, false), "M4762  1,5", printArea, juce::Justification::bottomRight, true };
 }
 
 // Every half decibel above -7, every whole one below.
-void VUMeter::prepareMinorMarks (const Dial& d, float pixelScale)
+void VUMeter::prepareMinorMarks (Layers& l, const Dial& d, float pixelScale)
 {
-    minorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    l.minorMarks = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         g.setColour (displayAlpha (ui::ink, 0xB2));
         for (int k = 0; k <= 46; ++k)
         {
@@ -295,9 +343,9 @@ void VUMeter::prepareMinorMarks (const Dial& d, float pixelScale)
 }
 
 // Shade, dust, glare, crack and sheen over the needle.
-void VUMeter::prepareGlass (const Dial& d, float pixelScale)
+void VUMeter::prepareGlass (Layers& l, const Dial& d, float pixelScale) const
 {
-    overNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    l.overNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         using juce::Colour;
         namespace Colours = juce::Colours;
         const auto W = d.W, H = d.H, left = d.left, top = d.top;
@@ -368,7 +416,7 @@ void VUMeter::paint (juce::Graphics& g)
         || layersCracked != cracked)
         prepareLayers (pixelScale);
 
-    caseLayers.replay (g, true);
+    layers->caseLayers.replay (g, true);
 
     // An empty window has nothing to show behind the glass.
     if (! dial.isEmpty())
@@ -381,22 +429,22 @@ void VUMeter::paint (juce::Graphics& g)
                               dial.getX(), dial.getBottom(), true } },
                           dial, pixelScale, g.getClipBounds().toFloat());
         dialShade.draw (g, 0, dial);
-        underNeedle.replay (g, true);
+        layers->underNeedle.replay (g, true);
 
         // The marks first: no numeral comes near a mark.
-        majorMarks.replay (g, true);
+        layers->majorMarks.replay (g, true);
         for (size_t i = 0; i < numLevels; ++i)
         {
             g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
-            numerals[i].glyphs.draw (g);
+            layers->numerals[i].glyphs.draw (g);
         }
 
-        minorMarks.replay (g);
+        layers->minorMarks.replay (g);
 
         g.setColour (ui::ink);
-        unit.draw (g);
-        captionText.draw (g);
-        modelText.draw (g);
+        layers->unit.draw (g);
+        layers->captionText.draw (g);
+        layers->modelText.draw (g);
 
         const auto line = needleLine (needle);
         g.setColour (displayAlpha (Colours::black, 0x33));
@@ -404,7 +452,7 @@ void VUMeter::paint (juce::Graphics& g)
         g.setColour (Colour (0xFF121110));
         g.drawLine (line, needleThickness);
 
-        overNeedle.replay (g, true);
+        layers->overNeedle.replay (g, true);
     }
 
     g.setColour (displayAlpha (Colours::black, 0xBF));

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 
 namespace zr
 {
@@ -58,6 +59,12 @@ public:
     juce::String caption;
     bool cracked = false;
 
+    struct Layers;
+    // The layers this meter paints from (null before its first paint), and how many sets the
+    // process holds.
+    const void* sharedLayers() const noexcept { return layers.get(); }
+    static int layerSetsHeld();
+
 private:
     float shownNeedle = 0.0f; // where the picture shows the needle once the repaints asked for are done
     float shownScale = 1.0f;
@@ -67,30 +74,23 @@ private:
     juce::Path caseShadow, caseFace;
 
     // Everything but the needle, made for the current size at the device pixel scale
-    // `layersScale` (0 until the first paint and after a resize), one layer at a time.
+    // `layersScale` (0 until the first paint and after a resize), one layer at a time. Meters
+    // of one size, scale, name, caption and crack share theirs, across faces too.
     void prepareLayers (float pixelScale);
     struct Dial; // the window, pivot and scale of the current size, with the seeds
-    void prepareCase (const Dial&, float pixelScale);
-    void prepareDialPaper (const Dial&, float pixelScale);
-    void prepareNumerals (const Dial&);
-    void prepareMajorMarks (float pixelScale);
-    void preparePrint (const Dial&);
-    void prepareMinorMarks (const Dial&, float pixelScale);
-    void prepareGlass (const Dial&, float pixelScale);
+    void prepareCase (Layers&, const Dial&, float pixelScale) const;
+    void prepareDialPaper (Layers&, const Dial&, float pixelScale) const;
+    void prepareNumerals (Layers&, const Dial&) const;
+    static void prepareMajorMarks (Layers&, float pixelScale);
+    void preparePrint (Layers&, const Dial&) const;
+    static void prepareMinorMarks (Layers&, const Dial&, float pixelScale);
+    void prepareGlass (Layers&, const Dial&, float pixelScale) const;
     static constexpr size_t numLevels = 11;
-    struct Numeral
-    {
-        juce::Line<float> mark;
-        juce::String text;
-        PreparedText glyphs;
-    };
     float layersScale = 0.0f;
     juce::String layersName, layersCaption;
     bool layersCracked = false;
-    RecordedFills caseLayers, underNeedle, majorMarks, minorMarks, overNeedle;
+    std::shared_ptr<const Layers> layers;
     RadialPixels dialShade; // made again on every paint
-    std::array<Numeral, numLevels> numerals;
-    PreparedText unit, captionText, modelText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
