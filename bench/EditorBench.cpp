@@ -81,21 +81,25 @@ void idleFrame (benchmark::State& state)
     state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
+// One frame of the busy face, the n-th of its swing.
+double busyTick (FrameRig& rig, int n)
+{
+    rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
+    rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
+    rig.editor.face.bandDisplay.hoverEdge = 2 + n % 2;
+    return rig.frame();
+}
+
 // Both needles swinging and the pointer moving between two edges of the band display, so it
 // repaints with a lit edge and its read-out on every frame.
 void busyFrame (benchmark::State& state)
 {
     FrameRig rig ((float) state.range (0) / 100.0f);
-    auto& face = rig.editor.face;
     int n = 0;
     double pixels = 0.0;
     for (auto _ : state)
     {
-        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
-        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
-        face.bandDisplay.hoverEdge = 2 + n % 2;
-        ++n;
-        pixels += rig.frame();
+        pixels += busyTick (rig, n++);
     }
     state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
@@ -107,7 +111,6 @@ void busyFrame (benchmark::State& state)
 void busyFrameWithSpectrum (benchmark::State& state)
 {
     FrameRig rig ((float) state.range (0) / 100.0f);
-    auto& face = rig.editor.face;
     rig.processor.setRateAndBufferSizeDetails (48000.0, 512);
     rig.processor.prepareToPlay (48000.0, 512);
 
@@ -126,11 +129,7 @@ void busyFrameWithSpectrum (benchmark::State& state)
         const float* const channels[] { signal.data() + at };
         rig.processor.spectrumFeed.push (channels, 1, perTick, (n / 15) % 2 == 0 ? 1.0f : 0.3f);
         at = at + 2 * perTick < signal.size() ? at + perTick : 0;
-        rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
-        rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
-        face.bandDisplay.hoverEdge = 2 + n % 2;
-        ++n;
-        pixels += rig.frame();
+        pixels += busyTick (rig, n++);
     }
     state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
