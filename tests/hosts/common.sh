@@ -103,10 +103,10 @@ window_box() {
     END { if (v) print w, h, x, y }'
 }
 
-# True once an editor crop shows what it should: detail, and with the real face its colours.
+# True once an editor crop shows what it should: detail and the face's colours.
 editor_ready() {
   [ "$(convert "$1" -format '%k' info:)" -ge 16 ] || return 1
-  placeholder_editor || awk -v f="$(face_fraction "$1")" 'BEGIN { exit !(f > 0.35) }'
+  awk -v f="$(face_fraction "$1")" 'BEGIN { exit !(f > 0.35) }'
 }
 
 # Screenshots the window until it shows the editor (painting follows mapping, the
@@ -137,10 +137,6 @@ crop() { # in out W H X Y
 }
 
 # True while the plug-in still ships the framework's generic editor instead of its face.
-placeholder_editor() {
-  grep -q GenericAudioProcessorEditor "$src/source/PluginEditor.h"
-}
-
 # Fraction (0..1) of an image's pixels in the face's green family: the grey-green
 # enamel (0xFF5D6A60, 0xFF3C4540) and the phosphor display's dark green.
 face_fraction() {
@@ -157,14 +153,10 @@ check_editor_image() { # image what
   note "$what: $(identify -format '%wx%h' "$img"), $colours colours, grey spread $spread"
   [ "$colours" -ge 16 ] || fail "$what is blank or flat ($colours colours)"
   awk -v s="$spread" 'BEGIN { exit !(s > 0.03) }' || fail "$what has no visible detail (spread $spread)"
-  if ! placeholder_editor; then
-    local f
-    f="$(face_fraction "$img")"
-    note "$what: face colours cover $f"
-    awk -v f="$f" 'BEGIN { exit !(f > 0.35) }' || fail "$what does not show the face (green family covers $f)"
-  else
-    note "placeholder editor: face colour check not run"
-  fi
+  local f
+  f="$(face_fraction "$img")"
+  note "$what: face colours cover $f"
+  awk -v f="$f" 'BEGIN { exit !(f > 0.35) }' || fail "$what does not show the face (green family covers $f)"
 }
 
 # A scratch home, so an app's settings never touch the user's, and an empty ALSA

@@ -46,7 +46,7 @@ editor="$top"
 if [ -z "$top" ]; then
   xwininfo -root -tree; cat "$work/jalv.log"
   fail "no window named \"$plugin_name\""
-elif ! placeholder_editor; then
+else
   editor=""
   for _ in $(seq 1 240); do
     editor="$(windows_of_size 1120 760 | head -n1)"
@@ -74,45 +74,48 @@ check_tone_through
 quit_cleanly "$jalv_pid" jalv "$work/jalv.log"
 grep -iE 'error|assert|segfault' "$work/jalv.log" | sed 's/^/  jalv: /'
 
-# The latency port in both quality modes. jalv sets the mode as a parameter (-c), reads
-# the plug-in's latency port and reports it to JACK as its output ports' playback
-# latency. The plug-in takes the mode on its audio thread and reports the new latency
-# from its message thread, so each reading waits for the port to settle. Standard at
-# 48 kHz is 61 samples; High must be what zr4 reports for High at the same rate.
-sox -n -r 48000 -c 2 -b 16 "$work/short.wav" synth 0.05 sine 440
-expected_high="$("$build/zr4" render --set quality=1 "$work/short.wav" "$work/short_out.wav" \
-  | grep -oE 'latency [0-9]+ samples' | awk '{print $2}')"
-[ -n "$expected_high" ] || fail "zr4 render did not report a High latency"
-port_latency() { # client
-  jack_lsp -l "$1:audio_out_1" 2>/dev/null | awk '/playback latency/ { print $6 }'
-}
-for quality in 0 1; do
-  client="zr4latency$quality"
-  expected=$([ "$quality" = 0 ] && echo 61 || echo "$expected_high")
-  # jalv's console quits at the end of its input: a sleeping pipe keeps it open.
-  sleep 30 | jalv -x -n "$client" -c "veredovid_zr4_azuz_quality=$quality" "$uri" >"$work/jalv_latency$quality.log" 2>&1 &
-  console_pid=$!
-  started+=($console_pid)
-  if ! wait_for 300 sh -c "jack_lsp | grep -qx '$client:audio_out_2'"; then
-    cat "$work/jalv_latency$quality.log"; fail "jalv (quality $quality) did not register its JACK ports"; continue
-  fi
+# The latency port in both quality modes: jalv reports the port's first reading to JACK
+# (Standard, 61 samples at 48 kHz), and a small lilv host switches the mode with patch:Set
+# messages as a host's automation or UI would, reading the port after each switch. The
+# plug-in takes the mode on its audio thread and reports the new latency from its message
+# thread, so each reading waits for the port to settle. High must be what zr4 reports for
+# High at the same rate.
+client=zr4latency
+sleep 30 | jalv -x -n "$client" "$uri" >"$work/jalv_latency.log" 2>&1 &
+console_pid=$!
+started+=($console_pid)
+if wait_for 300 sh -c "jack_lsp | grep -qx '$client:audio_out_2'"; then
   seen=""
   for _ in $(seq 1 40); do
-    seen="$(port_latency "$client")"
-    [ "$seen" = "$expected" ] && break
+    seen="$(jack_lsp -l "$client:audio_out_1" 2>/dev/null | awk '/playback latency/ { print $6 }')"
+    [ "$seen" = 61 ] && break
     sleep 0.25
   done
-  if [ "$seen" = "$expected" ]; then
-    note "quality $quality: latency port $seen samples"
-  elif [ "$quality" = 1 ] && [ "$seen" = 61 ]; then
-    # jalv 1.6.6 sends the mode as a patch:Set (its -d dump shows it), yet the latency JACK
-    # shows stays at its first reading here; until that is explained High is noted, not judged.
-    note "quality 1: JACK still shows the latency port's first reading, $seen; High reports $expected elsewhere"
+  [ "$seen" = 61 ] && note "jalv: JACK shows the latency port's 61 samples" \
+    || fail "jalv: JACK shows latency ${seen:-nothing}, expected 61"
+else
+  cat "$work/jalv_latency.log"; fail "jalv (console) did not register its JACK ports"
+fi
+stop_pid "$console_pid"
+
+for rate in 48000 96000; do
+  sox -n -r "$rate" -c 2 -b 16 "$work/short$rate.wav" synth 0.05 sine 440
+  latency_of() { # quality
+    "$build/zr4" render --set "quality=$1" "$work/short$rate.wav" "$work/short_out.wav" \
+      | grep -oE 'latency [0-9]+ samples' | awk '{print $2}'
+  }
+  standard="$(latency_of 0)"
+  high="$(latency_of 1)"
+  [ -n "$standard" ] && [ -n "$high" ] && [ "$standard" != "$high" ] \
+    || { fail "zr4 render reports no distinct latencies at $rate Hz: '$standard' '$high'"; continue; }
+  got="$("$build/tests/hosts/zr4_lv2_latency_probe" "$uri" "$rate" 0 1 0 2>&1)"
+  expected="$(printf 'quality 0: latency %s\nquality 1: latency %s\nquality 0: latency %s' "$standard" "$high" "$standard")"
+  if [ "$got" = "$expected" ]; then
+    note "$rate Hz latency port: Standard $standard, High $high, Standard again $standard"
   else
-    fail "quality $quality: latency port reads ${seen:-nothing}, expected $expected"
+    fail "$rate Hz latency port read"$'\n'"$got"$'\n'"expected"$'\n'"$expected"
   fi
-  stop_pid "$console_pid"
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "lv2_host: jalv ran the plug-in with its editor and passed audio, and read its latency in both quality modes"
+echo "lv2_host: jalv ran the plug-in with its editor and passed audio; its latency port read right in both quality modes"

@@ -25,7 +25,6 @@ done
 
 # The editor sits at its design size below the app's option bar, inside an even border.
 editor_of_window() { # png w h
-  placeholder_editor && return 0
   [ "$2" -ge 1120 ] && [ "$3" -ge 760 ] || return 0
   local border=$((($2 - 1120) / 2))
   convert "$1" -crop "1120x760+$border+$(($3 - 760 - border))" +repage "$1"
@@ -40,7 +39,7 @@ else
   read -r w h x y <<<"$box"
   note "app window ${w}x${h} at +$x+$y"
   [ "$w" -ge 200 ] && [ "$h" -ge 150 ] || fail "window too small: ${w}x${h}"
-  if ! placeholder_editor && { [ "$w" -lt 1120 ] || [ "$h" -lt 760 ]; }; then
+  if [ "$w" -lt 1120 ] || [ "$h" -lt 760 ]; then
     fail "window ${w}x${h} cannot hold the 1120x760 editor"
   fi
   check_editor_image "$work/standalone_editor.png" "standalone editor"
