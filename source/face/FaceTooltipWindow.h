@@ -28,7 +28,7 @@ public:
     // The tip on show, empty when none is.
     const juce::String& shownTip() const noexcept { return shown; }
 
-    // A part of a control (a field's viewport, a box's label) answers with its control's tip.
+    // A piece of a control (a field's viewport, a box's label) answers with its control's tip.
     juce::String getTipFor (juce::Component&) override;
 
     // Where a tip of the given size goes for a control covering `control`: above or below it,
