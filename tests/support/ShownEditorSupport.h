@@ -38,13 +38,20 @@ protected:
     // two wheel notches look like one event sent twice.
     int64_t nextTime() { return eventTime += 1000; }
 
-    // The pointer at a point of the face (face units), with these buttons and keys held.
+    // The pointer at a point of the face (face units), with these buttons and keys held. With no
+    // button down the real pointer goes there too, and the window system's own report of that
+    // move is delivered before the next step, so no late report lands in the middle of one.
+    // (With a button down it stays put: the server knows of no button and would report a release.)
     void pointer (juce::Point<float> facePoint, juce::ModifierKeys mods)
     {
         juce::ModifierKeys::currentModifiers = mods;
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (onEditor (facePoint)).toInt());
+        const bool buttonDown = mods.isAnyMouseButtonDown();
+        if (! buttonDown)
+            juce::Desktop::setMousePosition (editor->localPointToGlobal (onEditor (facePoint)).toInt());
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), mods,
                                  juce::MouseInputSource::defaultPressure, 0.0f, nextTime());
+        if (! buttonDown)
+            deliverPendingMessages();
     }
     void moveTo (juce::Point<float> facePoint) { pointer (facePoint, {}); }
     void press (juce::Point<float> facePoint, int keys = 0)
