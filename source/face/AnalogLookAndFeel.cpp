@@ -309,6 +309,16 @@ void AnalogLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
         disc (g, c, r);
     }
+
+    // Keyboard focus: a thin amber ring on the bezel, as the switches show it.
+    if (button.hasKeyboardFocus (false))
+    {
+        const auto ring = juce::Rectangle<float> (1.74f * R, 1.74f * R).withCentre (c);
+        g.setColour (ui::amber.withAlpha ((juce::uint8) 0x38));
+        g.drawEllipse (ring, 3.0f);
+        g.setColour (ui::amber.withAlpha ((juce::uint8) 0xB3));
+        g.drawEllipse (ring, 1.2f);
+    }
 }
 
 void AnalogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
@@ -337,7 +347,7 @@ void AnalogLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
 juce::Font AnalogLookAndFeel::getPopupMenuFont() { return ui::mono (15.0f, false); }
 
 void AnalogLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                      juce::ComboBox&)
+                                      juce::ComboBox& box)
 {
     const float w = (float) width, h = (float) height;
     g.setColour (juce::Colour (0xFF1D1C1A));
@@ -364,6 +374,16 @@ void AnalogLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     arrow.addTriangle (w - 20.0f, h / 2.0f - 2.5f, w - 10.0f, h / 2.0f - 2.5f, w - 15.0f, h / 2.0f + 3.5f);
     g.setColour (ui::ink.withAlpha ((juce::uint8) 0xCC));
     g.fillPath (arrow);
+
+    // Keyboard focus: the knobs' amber rule, along the bottom of the frame.
+    if (box.hasKeyboardFocus (true))
+    {
+        const juce::Line<float> rule { 8.0f, h - 1.5f, w - 8.0f, h - 1.5f };
+        g.setColour (ui::amber.withAlpha ((juce::uint8) 0x38));
+        g.drawLine (rule, 3.0f);
+        g.setColour (ui::amber.withAlpha ((juce::uint8) 0xD9));
+        g.drawLine (rule, 1.5f);
+    }
 }
 
 juce::Font AnalogLookAndFeel::getComboBoxFont (juce::ComboBox&) { return ui::mono (16.0f, true); }

@@ -3,13 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <map>
 
 namespace zr
 {
 // Undo and redo of what the user does on the face: one step per change gesture (a drag, a
-// wheel turn, a key step, a typed value, a switch flip) and one per program chosen. Only
-// gestures are recorded, so the host's own automation, which comes without them, never is.
+// key step, a typed value, a switch flip), one per burst of wheel notches on one control, and
+// one per program chosen. Only gestures are recorded, so the host's own automation, which
+// comes without them, never is.
 class EditorHistory : private juce::AudioProcessorListener
 {
 public:
@@ -22,7 +24,7 @@ public:
     {
         if (programBefore.isEmpty())
             return;
-        record (new StateStep (*this, std::move (programBefore), saveState()));
+        record (new StateStep (*this, std::move (programBefore), saveState()), true);
         programBefore.reset();
     }
 
@@ -36,6 +38,18 @@ public:
     }
     bool canUndo() const { return steps.canUndo(); }
     bool canRedo() const { return steps.canRedo(); }
+
+    // Runs one wheel notch on the parameter at `index`. Notches on one parameter less than
+    // half a second apart, with nothing else done between, make one step.
+    template <typename Fn>
+    void wheelNotch (int index, Fn&& turn)
+    {
+        const juce::ScopedValueSetter<int> notch (wheelParameter, index);
+        turn();
+    }
+    static constexpr double burstGapMs = 500.0;
+    // Milliseconds, for telling notches of one burst apart from the next.
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
     bool handleKey (const juce::KeyPress& key)
@@ -66,6 +80,14 @@ private:
             param.setValueNotifyingHost (v);
             param.endChangeGesture();
             return true;
+        }
+        // The notches of a wheel burst become one step, from before the first to after the last.
+        juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
+        {
+            auto* later = dynamic_cast<ParameterStep*> (next);
+            if (later == nullptr || &later->param != &param)
+                return nullptr;
+            return new ParameterStep (param, before, later->after);
         }
         juce::AudioProcessorParameter& param;
         float before, after;
@@ -100,15 +122,20 @@ private:
         return block;
     }
 
-    void record (juce::UndoableAction* step)
+    void record (juce::UndoableAction* step, bool newStep)
     {
-        steps.beginNewTransaction();
+        if (newStep)
+        {
+            burstParameter = -1;
+            steps.beginNewTransaction();
+        }
         steps.perform (step); // the change has happened already; performing it again does nothing
     }
 
     template <typename Fn>
     bool replay (Fn&& fn)
     {
+        burstParameter = -1;
         const juce::ScopedValueSetter<bool> replaying (isReplaying, true);
         return fn();
     }
@@ -131,8 +158,17 @@ private:
             return;
         const auto before = open->second;
         openGestures.erase (open);
+        const bool wheel = index == wheelParameter;
+        const auto now = clock();
+        const bool sameBurst = wheel && index == burstParameter && now - burstLastNotch < burstGapMs;
         if (auto* p = parameterAt (index); p != nullptr && ! juce::exactlyEqual (p->getValue(), before))
-            record (new ParameterStep (*p, before, p->getValue()));
+            record (new ParameterStep (*p, before, p->getValue()), ! sameBurst);
+        if (wheel)
+        {
+            // A notch that moved nothing, against a stop, still keeps the burst going.
+            burstParameter = index;
+            burstLastNotch = now;
+        }
     }
 
     juce::AudioProcessorParameter* parameterAt (int index) const
@@ -146,5 +182,8 @@ private:
     std::map<int, float> openGestures; // value at the start of each gesture still open
     juce::MemoryBlock programBefore;
     bool isReplaying = false;
+    int wheelParameter = -1; // the parameter a wheel notch is moving now
+    int burstParameter = -1; // the parameter of the wheel burst the last step holds
+    double burstLastNotch = 0.0;
 };
 } // namespace zr

@@ -213,6 +213,7 @@ FacePanel::FacePanel (ZR4Processor& p)
     qualityLamp.setOn (qualityValue->load() >= 0.5f);
     setUpProgramRow();
     describeForUsers();
+    groupWheelBursts();
 
     setSize (faceWidth, faceHeight);
 
@@ -262,6 +263,18 @@ void FacePanel::setUpProgramRow()
     nextButton.onClick = [step] { step (1); };
 }
 
+void FacePanel::groupWheelBursts()
+{
+    for (auto& knob : knobs)
+        knob->slider.aroundWheelNotch = [this, index = knob->param->getParameterIndex()] (const auto& turn) {
+            history.wheelNotch (index, turn);
+        };
+    bandDisplay.aroundWheelNotch = [this] (int edge, const auto& turn) {
+        if (auto* edgeParameter = processor.apvts.getParameter (id::edges[(size_t) edge]))
+            history.wheelNotch (edgeParameter->getParameterIndex(), turn);
+    };
+}
+
 void FacePanel::describeForUsers()
 {
     programBox.setTooltip ("Factory program");
@@ -275,6 +288,11 @@ void FacePanel::describeForUsers()
     programNixie.setTitle ("Program number");
     qualityLever.setTooltip ("Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
     qualityLamp.setTitle ("Quality lamp");
+    for (size_t i = 0; i < soloLamps.size(); ++i)
+    {
+        soloLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " solo lamp");
+        muteLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " mute lamp");
+    }
 
     // Tab walks the face as it reads: the program row and the quality lever, the band display, the edge and gain
     // knobs, each band's column from the top, then the master mix.
@@ -311,10 +329,12 @@ juce::String FacePanel::tooltipAt (juce::Point<int> p) const
         return "Lit: High quality, with more latency and CPU";
     for (size_t i = 0; i < soloLamps.size(); ++i)
     {
+        // The tip says what the lamp shows now.
+        const auto band = "Band " + juce::String ((int) i + 1);
         if (soloLamps[i]->getBounds().contains (p))
-            return "Band " + juce::String ((int) i + 1) + " soloed";
+            return band + (soloLamps[i]->isOn() ? " soloed" : " solo: off");
         if (muteLamps[i]->getBounds().contains (p))
-            return "Band " + juce::String ((int) i + 1) + " muted";
+            return band + (muteLamps[i]->isOn() ? " muted" : " mute: off");
     }
     return {};
 }

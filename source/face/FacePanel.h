@@ -98,6 +98,8 @@ private:
     void setUpProgramRow();
     // Titles for screen readers, tips, and the order in which Tab visits the controls.
     void describeForUsers();
+    // Lets the history make one step of each burst of wheel notches on a knob or an edge.
+    void groupWheelBursts();
     // The image and the device pixel scale the resampled copy was made from.
     const juce::ImagePixelData* scaledFrom = nullptr;
     float scaledAt = 0.0f;

@@ -2,7 +2,7 @@
 
 namespace zr
 {
-ZR4Editor::ZR4Editor (ZR4Processor& p) : juce::AudioProcessorEditor (p), face (p), tooltips (this)
+ZR4Editor::ZR4Editor (ZR4Processor& p) : juce::AudioProcessorEditor (p), face (p), tooltips (*this, face)
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (face);

@@ -2,6 +2,7 @@
 
 #include "face/AnalogLookAndFeel.h"
 #include "face/FacePanel.h"
+#include "face/FaceTooltipWindow.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,7 +26,7 @@ public:
 
     AnalogLookAndFeel lookAndFeel;
     FacePanel face;
-    juce::TooltipWindow tooltips;
+    FaceTooltipWindow tooltips;
 
 private:
     void timerCallback() override;

@@ -8,11 +8,12 @@ namespace zr
 {
 // Reads a value typed in the units the face shows: "1.2 kHz", "850 Hz", "850", "-3.5 dB",
 // "40 %", "Off" for a cut edge, and a model by its number (1 to 5, as printed around the
-// selectors) or its name. The result is the parameter's plain value, limited to its range;
+// selectors) or its name; a decimal comma reads as a point ("1,2 kHz"). The result is the parameter's plain value, limited to its range;
 // text that does not read as a value gives nothing.
 inline std::optional<float> parseValueText (const juce::RangedAudioParameter& param, const juce::String& typed)
 {
-    const auto text = typed.trim();
+    // Many users write decimals with a comma; no value the face shows groups thousands.
+    const auto text = typed.trim().replaceCharacter (',', '.');
     if (text.isEmpty())
         return std::nullopt;
 

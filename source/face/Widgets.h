@@ -8,5 +8,6 @@
 #include "face/widgets/Lamp.h"
 #include "face/widgets/Nixie.h"
 #include "face/widgets/ToggleSwitch.h"
+#include "face/widgets/ValueField.h"
 #include "face/widgets/VUMeter.h"
 #include "face/widgets/WidgetDrawing.h"

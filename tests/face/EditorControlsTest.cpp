@@ -79,6 +79,59 @@ namespace
         editor->removeFromDesktop();
     }
 
+    TEST_F (EditorControls, EveryWidgetHasItsTitleForScreenReaders)
+    {
+        ZR4_SKIP_WITHOUT_DISPLAY();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        auto& f = face();
+
+        std::vector<std::pair<juce::Component*, const char*>> expected {
+            { &f.bandDisplay, "Band split" },   { &f.inputMeter, "Input level" },
+            { &f.outputMeter, "Output level" }, { &f.clipLamp, "Clip lamp" },
+            { &f.powerLamp, "Power lamp" },     { &f.programNixie, "Program number" },
+            { &f.programBox, "Program" },       { &f.prevButton, "Previous program" },
+            { &f.nextButton, "Next program" },  { &f.qualityLever, "Quality" },
+            { &f.qualityLamp, "Quality lamp" },
+        };
+        const char* knobTitles[] { "Low Cut",      "Crossover 1",  "Crossover 2",  "Crossover 3",  "High Cut",
+                                   "Input",        "Output",       "Band 1 Drive", "Band 1 Shape", "Band 1 Level",
+                                   "Band 1 Mix",   "Band 2 Drive", "Band 2 Shape", "Band 2 Level", "Band 2 Mix",
+                                   "Band 3 Drive", "Band 3 Shape", "Band 3 Level", "Band 3 Mix",   "Band 4 Drive",
+                                   "Band 4 Shape", "Band 4 Level", "Band 4 Mix",   "Mix" };
+        ASSERT_EQ (f.knobs.size(), std::size (knobTitles));
+        for (size_t i = 0; i < f.knobs.size(); ++i)
+            expected.push_back ({ &f.knobs[i]->slider, knobTitles[i] });
+        const char* switchTitles[] { "Band 1 Solo", "Band 1 Mute", "Band 2 Solo", "Band 2 Mute",
+                                     "Band 3 Solo", "Band 3 Mute", "Band 4 Solo", "Band 4 Mute" };
+        const char* soloLampTitles[] { "Band 1 solo lamp", "Band 2 solo lamp", "Band 3 solo lamp", "Band 4 solo lamp" };
+        const char* muteLampTitles[] { "Band 1 mute lamp", "Band 2 mute lamp", "Band 3 mute lamp", "Band 4 mute lamp" };
+        for (size_t i = 0; i < 8; ++i)
+            expected.push_back ({ f.switches[i].get(), switchTitles[i] });
+        for (size_t i = 0; i < 4; ++i)
+        {
+            expected.push_back ({ f.soloLamps[i].get(), soloLampTitles[i] });
+            expected.push_back ({ f.muteLamps[i].get(), muteLampTitles[i] });
+        }
+
+        for (const auto& [widget, title] : expected)
+        {
+            EXPECT_EQ (widget->getTitle(), title);
+            if (auto* handler = widget->getAccessibilityHandler())
+            {
+                EXPECT_EQ (handler->getTitle(), title);
+            }
+        }
+
+        // Nothing the face shows goes untitled.
+        for (auto* child : f.getChildren())
+            if (dynamic_cast<Knob*> (child) == nullptr)
+            {
+                EXPECT_TRUE (child->getTitle().isNotEmpty()) << child->getName();
+            }
+        editor->removeFromDesktop();
+    }
+
     TEST_F (EditorControls, NoTipIsABareSymbolAndTheArrowsKeepTheirArrows)
     {
         int tips = 0;

@@ -19,6 +19,8 @@ namespace
 {
     constexpr float neighbourGap = 1.06f; // edges keep this ratio from their neighbours
     constexpr float grabDistance = 9.0f;
+    // A wheel burst keeps its edge until the pointer travels farther than this.
+    constexpr float wheelHoldDistance = 2.5f;
 } // namespace
 
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& s) : state (s)
@@ -84,6 +86,12 @@ juce::String BandDisplay::edgeLabel (int edge, float hz)
 
 void BandDisplay::mouseMove (const juce::MouseEvent& e)
 {
+    // The wheel moves its edge away from a resting pointer; that edge stays held and lit
+    // until the pointer itself moves.
+    if (wheelEdge >= 0 && e.position.getDistanceFrom (wheelAnchor) <= wheelHoldDistance)
+        return;
+    wheelEdge = -1;
+
     const auto h = edgeAt ((float) e.x);
 
     if (h != hoverEdge)
@@ -97,6 +105,7 @@ void BandDisplay::mouseMove (const juce::MouseEvent& e)
 
 void BandDisplay::mouseExit (const juce::MouseEvent&)
 {
+    wheelEdge = -1;
     hoverEdge = -1;
     repaintChanges();
 }
@@ -115,6 +124,7 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
     // A press that arrives without the previous release closes the open gesture first,
     // so the host never sees two touches on one drag.
     endGesture();
+    wheelEdge = -1;
 
     if (e.mods.isPopupMenu() && edgeAt ((float) e.x) < 0 && plot.contains (e.position))
         return showPlotMenu (e.getScreenPosition());
@@ -180,14 +190,25 @@ void BandDisplay::nudgeEdge (int i, float axisFraction)
 
 void BandDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto edge = hoverEdge >= 0 ? hoverEdge : edgeAt ((float) e.x);
+    const bool held = wheelEdge >= 0 && e.position.getDistanceFrom (wheelAnchor) <= wheelHoldDistance;
+    // The edge under the pointer, not the one the keyboard has lit.
+    const auto edge = held ? wheelEdge : edgeAt ((float) e.x);
     if (edge < 0 || dragEdge >= 0)
         return;
+
+    if (! held)
+        wheelAnchor = e.position;
+    wheelEdge = edge;
+    hoverEdge = edge; // lit with its read-out for the whole burst
 
     // About a seventieth of the axis per notch; Shift a tenth of that.
     const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
                         * (wheel.isReversed ? -1.0f : 1.0f);
-    nudgeEdge (edge, amount * 0.075f * (e.mods.isShiftDown() ? 0.1f : 1.0f));
+    const auto turn = [&] { nudgeEdge (edge, amount * 0.075f * (e.mods.isShiftDown() ? 0.1f : 1.0f)); };
+    if (aroundWheelNotch != nullptr)
+        aroundWheelNotch (edge, turn);
+    else
+        turn();
 }
 
 void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)

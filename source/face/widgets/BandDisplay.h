@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace zr
@@ -30,9 +31,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
-    // The wheel moves the hovered edge (Shift for fine), a double-click puts an edge back to
-    // its default; Left / Right move the focused edge, Up / Down choose it. Each change is one
-    // host gesture.
+    // The wheel moves the hovered edge (Shift for fine), and keeps moving that edge, lit, until
+    // the pointer moves or leaves; a double-click puts an edge back to its default; Left / Right
+    // move the focused edge, Up / Down choose it. Each change is one host gesture.
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -44,6 +45,10 @@ public:
     // Sets an edge, kept clear of its neighbours; one gesture of its own unless a drag of the
     // same edge holds one open.
     void setEdge (int edge, float hz);
+
+    // Runs each wheel notch's move of its edge, so the face can tell a turn of the wheel from
+    // other changes.
+    std::function<void (int edge, const std::function<void()>& turn)> aroundWheelNotch;
 
     // The edge the keyboard moves; lit while the display has the focus.
     int focusEdge = 2;
@@ -102,6 +107,9 @@ public:
     juce::AudioProcessorValueTreeState& state;
     int dragEdge = -1;
     int hoverEdge = -1;
+    // The edge the wheel holds, and where the pointer rested when the wheel took it.
+    int wheelEdge = -1;
+    juce::Point<float> wheelAnchor;
     juce::Rectangle<float> plot; // plot area of the most recent paint
 
 private:

@@ -101,31 +101,17 @@ void Knob::showTextEntry()
 {
     if (entry == nullptr)
     {
-        entry = std::make_unique<juce::TextEditor> ("value entry");
-        entry->setJustification (juce::Justification::centred);
-        entry->setFont (ui::mono (12.5f, true));
-        entry->setIndents (2, 1);
-        entry->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0C0B09));
-        entry->setColour (juce::TextEditor::textColourId, ui::amber);
-        entry->setColour (juce::TextEditor::highlightColourId, ui::amber.withAlpha ((juce::uint8) 0x59));
-        entry->setColour (juce::TextEditor::highlightedTextColourId, ui::silk);
-        entry->setColour (juce::TextEditor::outlineColourId, ui::amber.withAlpha ((juce::uint8) 0x80));
-        entry->setColour (juce::TextEditor::focusedOutlineColourId, ui::amber);
-        entry->setColour (juce::CaretComponent::caretColourId, ui::amber);
+        entry = std::make_unique<ValueField>();
         entry->setTitle (param->getName (64));
-        entry->onReturnKey = [this] {
-            const auto text = entry->getText();
-            closeTextEntry();
-            applyText (text);
-        };
-        entry->onEscapeKey = [this] { closeTextEntry(); };
-        entry->onFocusLost = [this] { closeTextEntry(); };
+        if (dynamic_cast<juce::AudioParameterChoice*> (param) != nullptr)
+            entry->rejectionReason = "Not a model: type its number (1 to 5) or its name";
+        entry->onApply = [this] (const juce::String& text) { return applyText (text); };
+        entry->onClose = [this] { closeTextEntry(); };
         addChildComponent (*entry);
     }
 
     entry->setBounds (readoutBox ((float) getWidth(), (float) getHeight()).getSmallestIntegerContainer());
-    entry->setText (param->getCurrentValueAsText(), false);
-    entry->selectAll();
+    entry->start (param->getCurrentValueAsText());
     entry->setVisible (true);
     entry->toFront (false);
     if (isShowing())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/widgets/KnobSlider.h"
+#include "face/widgets/ValueField.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,7 +48,7 @@ public:
     // Printed under the knob by the face background, not by the knob.
     juce::String captionEn;
     juce::RangedAudioParameter* param = nullptr;
-    std::unique_ptr<juce::TextEditor> entry; // made on first use
+    std::unique_ptr<ValueField> entry; // made on first use
     // Declared last: the binding goes before the slider does.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

@@ -35,13 +35,18 @@ void KnobSlider::mouseDrag (const juce::MouseEvent& e)
 
 void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! e.mods.isShiftDown())
-        return juce::Slider::mouseWheelMove (e, wheel);
+    auto notch = wheel;
+    if (e.mods.isShiftDown())
+    {
+        notch.deltaX *= (float) fineFactor;
+        notch.deltaY *= (float) fineFactor;
+    }
 
-    auto fine = wheel;
-    fine.deltaX *= (float) fineFactor;
-    fine.deltaY *= (float) fineFactor;
-    juce::Slider::mouseWheelMove (e, fine);
+    const auto turn = [&] { juce::Slider::mouseWheelMove (e, notch); };
+    if (aroundWheelNotch != nullptr)
+        aroundWheelNotch (turn);
+    else
+        turn();
 }
 
 void KnobSlider::nudge (double proportion)

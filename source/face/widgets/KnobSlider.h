@@ -26,6 +26,8 @@ public:
     static constexpr double fineFactor = 0.1;
 
     std::function<void()> onTextEntryRequest;
+    // Runs each wheel notch's change, so the face can tell a turn of the wheel from other changes.
+    std::function<void (const std::function<void()>& turn)> aroundWheelNotch;
 
 private:
     bool dragging = false;

@@ -487,18 +487,33 @@ TEST (Knob, TypedValuesInTheUnitsShownAreOneGestureBadTextChangesNothing)
         float value; // plain value afterwards
     };
     const Case cases[] {
-        { "xover2", "1.2 kHz", true, 1200.0f }, { "xover2", "850", true, 850.0f },
-        { "xover2", "850 hz", true, 850.0f },   { "xover2", "2.5k", true, 2500.0f },
+        { "xover2", "1.2 kHz", true, 1200.0f },
+        { "xover2", "850", true, 850.0f },
+        { "xover2", "850 hz", true, 850.0f },
+        { "xover2", "2.5k", true, 2500.0f },
         { "xover2", "99 kHz", true, 8000.0f }, // beyond the range: its end
-        { "lowCut", "Off", true, 20.0f },       { "highCut", "off", true, 22000.0f },
-        { "drive1", "-3.5 dB", true, -3.5f },   { "drive1", "+12", true, 12.0f },
-        { "bmix2", "40 %", true, 40.0f },       { "shape1", "4", true, 3.0f },
-        { "shape1", "transistor", true, 2.0f }, { "shape1", "Fold", true, 4.0f },
-        { "drive1", "loud", false, 0.0f },      { "drive1", "12 Hz", false, 0.0f },
-        { "drive1", "", false, 0.0f },          { "drive1", "1.2.3", false, 0.0f },
-        { "drive1", "3-4", false, 0.0f },       { "xover2", "1.2 MHz", false, 742.0f },
-        { "shape1", "6", false, 0.0f },         { "shape1", "0", false, 0.0f },
+        { "lowCut", "Off", true, 20.0f },
+        { "highCut", "off", true, 22000.0f },
+        { "drive1", "-3.5 dB", true, -3.5f },
+        { "drive1", "+12", true, 12.0f },
+        { "bmix2", "40 %", true, 40.0f },
+        { "shape1", "4", true, 3.0f },
+        { "shape1", "transistor", true, 2.0f },
+        { "shape1", "Fold", true, 4.0f },
+        { "drive1", "loud", false, 0.0f },
+        { "drive1", "12 Hz", false, 0.0f },
+        { "drive1", "", false, 0.0f },
+        { "drive1", "1.2.3", false, 0.0f },
+        { "drive1", "3-4", false, 0.0f },
+        { "xover2", "1.2 MHz", false, 742.0f },
+        { "shape1", "6", false, 0.0f },
+        { "shape1", "0", false, 0.0f },
         { "mix", "off", false, 100.0f },
+        // A decimal comma reads as a point.
+        { "xover2", "1,2 kHz", true, 1200.0f },
+        { "drive1", "-3,5 dB", true, -3.5f },
+        { "bmix2", "40,5 %", true, 40.5f },
+        { "drive1", "1,2,3", false, 0.0f },
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,129 @@
+// Undo on a showing editor, as a user meets it: one Ctrl+Z takes back a whole drag, and a
+// whole burst of wheel notches, on a knob or a band edge.
+#include "support/ShownEditorSupport.h"
+#include "state/ParamIds.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zr
+{
+namespace
+{
+    class EditorUndo : public editortest::ShownEditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ShownEditorFixture::SetUp();
+            if (editor->getPeer() == nullptr)
+                return;
+            editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); // the display learns its axis
+            face().history.clock = [this] { return nowMs; };
+        }
+
+        juce::Point<float> dialOf (const char* id)
+        {
+            return knob (id).getBounds().toFloat().getCentre().translated (0.0f, -20.0f);
+        }
+        juce::Point<float> edgePoint (int edge)
+        {
+            auto& display = face().bandDisplay;
+            return { (float) display.getX() + display.xOf (raw (id::edges[(size_t) edge].toRawUTF8())),
+                     (float) display.getY() + display.plot.getCentreY() };
+        }
+
+        // The history's clock, in milliseconds.
+        double nowMs = 10000.0;
+    };
+
+    struct Control
+    {
+        const char* id;
+        bool edge; // a band edge on the display, else a knob
+        int edgeIndex;
+    };
+    const Control controls[] {
+        { "drive1", false, -1 }, { "level2", false, -1 }, { "xover2", true, 2 }, { "lowCut", true, 0 }
+    };
+
+    TEST_F (EditorUndo, OneUndoAfterADragRestoresTheValueBeforeIt)
+    {
+        for (const auto& c : controls)
+        {
+            const auto before = raw (c.id);
+            const auto start = c.edge ? edgePoint (c.edgeIndex) : dialOf (c.id);
+            // Up raises a knob, right raises an edge.
+            const auto step = c.edge ? juce::Point<float> (12.0f, 0.0f) : juce::Point<float> (0.0f, -12.0f);
+            moveTo (start);
+            press (start);
+            for (int n = 1; n <= 6; ++n)
+                dragTo (start + step * (float) n);
+            release (start + step * 6.0f);
+            ASSERT_GT (std::abs (raw (c.id) - before), 1e-3f * std::abs (before) + 1e-3f) << c.id;
+
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
+            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            moveTo ({ 700.0f, 40.0f });
+        }
+    }
+
+    TEST_F (EditorUndo, AWheelBurstIsOneUndoStepAndAPauseStartsTheNext)
+    {
+        for (const auto& c : controls)
+        {
+            const auto at = c.edge ? edgePoint (c.edgeIndex) : dialOf (c.id);
+            auto burst = [&] {
+                for (int n = 0; n < 6; ++n)
+                {
+                    nowMs += 120.0;
+                    wheel (at);
+                }
+            };
+            moveTo (at);
+            // The keyboard in the face, where Ctrl+Z reaches the history.
+            (c.edge ? static_cast<juce::Component&> (face().bandDisplay) : knob (c.id).slider).grabKeyboardFocus();
+
+            const auto before = raw (c.id);
+            burst();
+            const auto afterFirst = raw (c.id);
+            ASSERT_GT (std::abs (afterFirst - before), 1e-3f * std::abs (before)) << c.id;
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
+            EXPECT_FALSE (face().history.canUndo()) << c.id;
+
+            // Two bursts with more than half a second between them: two steps.
+            burst();
+            nowMs += 700.0;
+            burst();
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_NEAR (raw (c.id), afterFirst, 1e-3f * std::abs (afterFirst) + 1e-4f) << c.id;
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
+            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            moveTo ({ 700.0f, 40.0f });
+        }
+    }
+
+    TEST_F (EditorUndo, AKeyStepBetweenNotchesEndsTheBurst)
+    {
+        auto& drive = knob ("drive1");
+        const auto at = dialOf ("drive1");
+        moveTo (at);
+        drive.slider.grabKeyboardFocus();
+        wheel (at);
+        const auto afterNotch = raw ("drive1");
+        key (juce::KeyPress::upKey);
+        const auto afterKey = raw ("drive1");
+        wheel (at);
+        EXPECT_TRUE (undoKey());
+        EXPECT_NEAR (raw ("drive1"), afterKey, 1e-4f);
+        EXPECT_TRUE (undoKey());
+        EXPECT_NEAR (raw ("drive1"), afterNotch, 1e-4f);
+        EXPECT_TRUE (undoKey());
+        EXPECT_NEAR (raw ("drive1"), 0.0f, 1e-4f);
+    }
+} // namespace
+} // namespace zr

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// An editor in a real window, driven the way the window system drives it: pointer moves,
+// presses, drags, wheel notches and keys arrive through the window's peer.
+namespace zr::editortest
+{
+class ShownEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs a display: run under xvfb-run or with DISPLAY set";
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr && editor->getPeer() != nullptr)
+        {
+            moveTo ({ 2000.0f, 2000.0f });
+            editor->removeFromDesktop();
+        }
+        juce::ModifierKeys::currentModifiers = {};
+        EditorFixture::TearDown();
+    }
+
+    juce::ComponentPeer& peer() { return *editor->getPeer(); }
+    juce::Point<float> onEditor (juce::Point<float> facePoint) { return editor->getLocalPoint (&face(), facePoint); }
+
+    // Every event a second after the one before: no two presses make a double click, and no
+    // two wheel notches look like one event sent twice.
+    int64_t nextTime() { return eventTime += 1000; }
+
+    // The pointer at a point of the face (face units), with these buttons and keys held. With no
+    // button down the real pointer goes there too, and the window system's own report of that
+    // move is delivered before the next step, so no late report lands in the middle of one.
+    // (With a button down it stays put: the server knows of no button and would report a release.)
+    void pointer (juce::Point<float> facePoint, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        const bool buttonDown = mods.isAnyMouseButtonDown();
+        if (! buttonDown)
+            juce::Desktop::setMousePosition (editor->localPointToGlobal (onEditor (facePoint)).toInt());
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, nextTime());
+        if (! buttonDown)
+            deliverPendingMessages();
+    }
+    void moveTo (juce::Point<float> facePoint) { pointer (facePoint, {}); }
+    void press (juce::Point<float> facePoint, int keys = 0)
+    {
+        pointer (facePoint, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | keys));
+    }
+    void dragTo (juce::Point<float> facePoint) { pointer (facePoint, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Point<float> facePoint) { pointer (facePoint, {}); }
+    void click (juce::Point<float> facePoint, int keys = 0)
+    {
+        press (facePoint, keys);
+        release (facePoint);
+        deliverPendingMessages();
+    }
+
+    // One notch of the wheel (a tenth of a turn up for positive `deltaY`) where the pointer is,
+    // and what the framework sends after it: a move to where the pointer rests.
+    void wheel (juce::Point<float> facePoint, float deltaY = 0.1f)
+    {
+        juce::MouseWheelDetails notch {};
+        notch.deltaY = deltaY;
+        peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), nextTime(),
+                                 notch);
+        deliverPendingMessages();
+    }
+
+    // Lets the message loop deliver what is waiting, as it would between two events.
+    static void deliverPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+    // A key press; the text field answers Return and Escape through the message loop.
+    bool key (const juce::KeyPress& k)
+    {
+        const bool used = peer().handleKeyPress (k);
+        deliverPendingMessages();
+        return used;
+    }
+    bool key (int code, int modifiers = 0) { return key (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0)); }
+    bool undoKey() { return key ('z', juce::ModifierKeys::commandModifier); }
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            peer().handleKeyPress (juce::KeyPress ((int) c, {}, c));
+        deliverPendingMessages();
+    }
+
+    float raw (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+    Knob& knob (const char* id)
+    {
+        for (auto& k : face().knobs)
+            if (k->slider.getName() == id)
+                return *k;
+        ADD_FAILURE() << "no knob " << id;
+        return *face().knobs.front();
+    }
+
+private:
+    int64_t eventTime = juce::Time::currentTimeMillis();
+};
+} // namespace zr::editortest
