@@ -165,9 +165,10 @@ namespace
         const auto corner = juce::Rectangle<int> (906, 19, 115, 80);
         for (auto* child : face().getChildren())
         {
-            if (child != &face().qualityLever && child != &face().qualityLamp)
-                EXPECT_FALSE (child->getBounds().intersects (corner))
-                    << child->getName() << " " << child->getBounds().toString();
+            if (child == &face().qualityLever || child == &face().qualityLamp)
+                continue;
+            EXPECT_FALSE (child->getBounds().intersects (corner))
+                << child->getName() << " " << child->getBounds().toString();
         }
     }
 } // namespace
