@@ -18,10 +18,11 @@ std::vector<juce::Rectangle<float>> MeterNumerals::boxesAt (const std::vector<fl
     return boxes;
 }
 
-int MeterNumerals::crowdedPair (const std::vector<juce::Rectangle<float>>& boxes, const std::vector<bool>& shown)
+int MeterNumerals::crowdedPair (const std::vector<juce::Rectangle<float>>& boxes, const std::vector<bool>& shown,
+                                float clearance)
 {
     int worst = -1, previous = -1;
-    float worstGap = gap;
+    float worstGap = clearance;
     for (int i = 0; i < (int) boxes.size(); ++i)
     {
         if (! shown[(size_t) i])
@@ -49,12 +50,14 @@ MeterNumerals::Layout MeterNumerals::layout (const juce::Font& designFont, const
     for (const auto& n : numerals)
         widths.push_back (juce::GlyphArrangement::getStringWidth (designFont, n.text));
     const auto height = designFont.getHeight();
+    const auto digitWidth = juce::GlyphArrangement::getStringWidth (designFont, "0");
+    const auto clearanceAt = [digitWidth] (float scale) { return juce::jmax (gap, digitGap * digitWidth * scale); };
 
     // Where even the smallest size crowds a pair, the inner one of the pair goes; the ends
     // of the scale stay as long as anything does.
     std::vector<bool> shown (numerals.size(), true);
     const auto smallest = boxesAt (widths, smallestScale, height, numerals, span);
-    for (int pair; (pair = crowdedPair (smallest, shown)) >= 0;)
+    for (int pair; (pair = crowdedPair (smallest, shown, clearanceAt (smallestScale))) >= 0;)
     {
         auto next = pair + 1;
         while (! shown[(size_t) next])
@@ -64,7 +67,9 @@ MeterNumerals::Layout MeterNumerals::layout (const juce::Font& designFont, const
     }
 
     // The largest size, up to the design size, at which every shown neighbour keeps the gap.
-    auto fits = [&] (float scale) { return crowdedPair (boxesAt (widths, scale, height, numerals, span), shown) < 0; };
+    auto fits = [&] (float scale) {
+        return crowdedPair (boxesAt (widths, scale, height, numerals, span), shown, clearanceAt (scale)) < 0;
+    };
     auto scale = 1.0f;
     if (! fits (scale))
     {

@@ -30,8 +30,10 @@ public:
     // Numerals in order along the scale (left to right), kept within `span` horizontally.
     static Layout layout (const juce::Font& designFont, const std::vector<Numeral>& numerals, juce::Range<float> span);
 
-    // The clear space left between neighbouring numerals' texts.
+    // The clear space left between neighbouring numerals' texts: this much, and at least
+    // `digitGap` of the width of a digit, so a wide typeface keeps "-1" and "0" apart too.
     static constexpr float gap = 1.5f;
+    static constexpr float digitGap = 0.25f;
     // Each box is this much wider than its text on either side, so the text never counts as
     // too big for it.
     static constexpr float slack = 1.0f;
@@ -43,7 +45,9 @@ private:
     static std::vector<juce::Rectangle<float>> boxesAt (const std::vector<float>& designWidths, float scale,
                                                         float designHeight, const std::vector<Numeral>& numerals,
                                                         juce::Range<float> span);
-    // Index of the first of the closest shown neighbours that lack the gap, or -1.
-    static int crowdedPair (const std::vector<juce::Rectangle<float>>& boxes, const std::vector<bool>& shown);
+    // Index of the first of the closest shown neighbours whose texts are less than `clearance`
+    // apart, or -1.
+    static int crowdedPair (const std::vector<juce::Rectangle<float>>& boxes, const std::vector<bool>& shown,
+                            float clearance);
 };
 } // namespace zr

@@ -39,6 +39,13 @@ namespace
         return juce::Range<float>::withStartAndLength (box.getCentreX() - 0.5f * width, width);
     }
 
+    // The space neighbouring numerals must leave between them in a font: 1.5 units, and a
+    // quarter of a digit's width in a wide font.
+    float clearance (const juce::Font& font)
+    {
+        return std::max (1.5f, 0.25f * juce::GlyphArrangement::getStringWidth (font, "0"));
+    }
+
     // The smallest clear space between neighbouring shown numerals' texts.
     float narrowestGap (const VUMeter& meter, const MeterNumerals::Layout& layout)
     {
@@ -75,7 +82,7 @@ namespace
                 const auto layout = meter.layoutNumerals (face.font);
                 ASSERT_EQ (layout.boxes.size(), numerals.size()) << where;
 
-                EXPECT_GE (narrowestGap (meter, layout), 1.45f) << where;
+                EXPECT_GE (narrowestGap (meter, layout), clearance (layout.font) - 0.05f) << where;
                 // Never larger than designed, never smaller than 0.6 of it.
                 EXPECT_LE (layout.font.getHeight(), face.font.getHeight() + 1.0e-4f) << where;
                 EXPECT_GE (layout.font.getHeight(), 0.6f * face.font.getHeight() - 1.0e-4f) << where;
@@ -130,17 +137,15 @@ namespace
             // smaller than it has to be.
             if (layout.font.getHeight() < face.font.getHeight() - 1.0e-3f)
             {
-                EXPECT_LT (narrowestGapAt (meter, layout.font.withHeight (layout.font.getHeight() * 1.05f),
-                                           layout.shown),
-                           1.5f)
-                    << face.what;
+                const auto larger = layout.font.withHeight (layout.font.getHeight() * 1.05f);
+                EXPECT_LT (narrowestGapAt (meter, larger, layout.shown), clearance (larger)) << face.what;
             }
             // Numerals go only when all of them at the smallest size would touch.
             if (hidden > 0)
             {
-                EXPECT_LT (narrowestGapAt (meter, face.font.withHeight (face.font.getHeight() * 0.6f),
-                                           std::vector<bool> (layout.shown.size(), true)),
-                           1.5f)
+                const auto smallest = face.font.withHeight (face.font.getHeight() * 0.6f);
+                EXPECT_LT (narrowestGapAt (meter, smallest, std::vector<bool> (layout.shown.size(), true)),
+                           clearance (smallest))
                     << face.what;
             }
         }
@@ -171,6 +176,35 @@ namespace
             juce::FileOutputStream out (file);
             EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
         }
+
+        // The numerals alone, as the meter would lay them out in each of the test fonts.
+        const auto faces = facesFor (meter);
+        juce::Image sheet (juce::Image::ARGB, 432, 150 * (int) faces.size(), true);
+        {
+            juce::Graphics g (sheet);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            for (const auto& face : faces)
+            {
+                g.setColour (juce::Colour (0xFFEADCAD));
+                g.fillRect (meter.dialWindow().withHeight (58.0f));
+                const auto layout = meter.layoutNumerals (face.font);
+                g.setFont (layout.font);
+                for (size_t i = 0; i < layout.boxes.size(); ++i)
+                {
+                    if (! layout.shown[i])
+                        continue;
+                    g.setColour (juce::Colours::red.withAlpha (0.3f));
+                    g.drawRect (layout.boxes[i], 0.5f);
+                    g.setColour (juce::Colours::black);
+                    g.drawText (meter.numerals()[i].text, layout.boxes[i], juce::Justification::centred, true);
+                }
+                g.addTransform (juce::AffineTransform::translation (0.0f, 70.0f));
+            }
+        }
+        juce::File file ("/tmp/zr4-meter-numerals.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
     }
 } // namespace
 } // namespace zr
