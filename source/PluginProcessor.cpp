@@ -16,6 +16,8 @@ namespace
     constexpr const char* idProperty = "id";
     constexpr const char* valueProperty = "value";
     constexpr const char* spectrumProperty = "spectrum";
+    constexpr const char* editorWidthProperty = "editorWidth";
+    constexpr const char* editorHeightProperty = "editorHeight";
 
     // The spectrum choices as saved, in the order of SpectrumSource.
     const juce::StringArray spectrumNames { "Off", "Input", "Output" };
@@ -361,6 +363,9 @@ void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.setProperty (spectrumProperty, spectrumNames[(int) spectrumSource.load()], nullptr);
+    const auto size = editorSize();
+    state.setProperty (editorWidthProperty, size.x, nullptr);
+    state.setProperty (editorHeightProperty, size.y, nullptr);
 
     // A value a host set to NaN is saved as the last finite value the sound used.
     for (auto child : state)
@@ -439,9 +444,41 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
     const auto spectrum = StateChunk::choice (xml->getStringAttribute (spectrumProperty), spectrumNames);
     spectrumSource.store ((SpectrumSource) spectrum.value_or ((int) SpectrumSource::input));
 
+    // Likewise a state from before the size was kept, or with a size no editor can have,
+    // opens the editor at the face's own size.
+    setEditorSize (
+        storedEditorSize (*xml).value_or (juce::Point<int> { editorsize::defaultWidth, editorsize::defaultHeight }));
+
     apvts.replaceState (tree);
     settleRestoredValues (restored);
     snapDiscreteParameters();
+}
+
+std::optional<juce::Point<int>> ZR4Processor::storedEditorSize (const juce::XmlElement& document)
+{
+    const auto whole = [&document] (const char* name, int lowest, int highest) -> std::optional<int> {
+        const auto value = StateChunk::number (document.getStringAttribute (name));
+        if (! value.has_value() || ! juce::exactlyEqual (*value, std::floor (*value)) || *value < lowest
+            || *value > highest)
+            return std::nullopt;
+        return (int) *value;
+    };
+    const auto width = whole (editorWidthProperty, editorsize::minWidth, editorsize::maxWidth);
+    const auto height = whole (editorHeightProperty, editorsize::minHeight, editorsize::maxHeight);
+    if (! width.has_value() || ! height.has_value())
+        return std::nullopt;
+    return juce::Point<int> { *width, *height };
+}
+
+juce::Point<int> ZR4Processor::editorSize() const noexcept
+{
+    const auto packed = packedEditorSize.load();
+    return { (int) (packed >> 16), (int) (packed & 0xFFFFu) };
+}
+
+void ZR4Processor::setEditorSize (juce::Point<int> size) noexcept
+{
+    packedEditorSize.store (packSize ({ juce::jlimit (0, 0xFFFF, size.x), juce::jlimit (0, 0xFFFF, size.y) }));
 }
 
 void ZR4Processor::settleRestoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& restored)

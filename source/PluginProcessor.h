@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "QualityFade.h"
 #include "engine/SpectrumFeed.h"
+#include "state/EditorSize.h"
 #include "state/FactoryPresets.h"
 #include "state/Params.h"
 
@@ -10,7 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,11 @@ public:
     SpectrumFeed spectrumFeed;
     std::atomic<SpectrumSource> spectrumSource { SpectrumSource::input };
 
+    // The editor's window size, kept in the state: each new editor opens at it and every
+    // resize stores it. Atomic, since a host may restore the state on another thread.
+    juce::Point<int> editorSize() const noexcept;
+    void setEditorSize (juce::Point<int> size) noexcept;
+
     // The face background, null until this processor's first editor opens; then the process's
     // one picture, held with every other processor that has opened an editor (SharedBackground).
     std::shared_ptr<const juce::Image> backgroundCache;
@@ -104,6 +112,17 @@ private:
     // Written by program and state calls, read by the editor's timer; a host may make
     // those calls from a thread other than the editor's.
     std::atomic<int> currentProgram { 0 };
+
+    // Width in the high half, height in the low.
+    std::atomic<std::uint32_t> packedEditorSize { packSize ({ editorsize::defaultWidth, editorsize::defaultHeight }) };
+    static constexpr std::uint32_t packSize (juce::Point<int> size) noexcept
+    {
+        return ((std::uint32_t) size.x << 16) | ((std::uint32_t) size.y & 0xFFFFu);
+    }
+
+    // The size a state document keeps, when both its numbers are whole and within the
+    // editor's limits; nothing otherwise.
+    static std::optional<juce::Point<int>> storedEditorSize (const juce::XmlElement& document);
 
     // A parameter's raw value and the last finite value the audio thread read from it.
     // A host can set a parameter to NaN; the signal path then keeps what it had, so no

@@ -201,6 +201,12 @@ FacePanel::FacePanel (ZR4Processor& p)
 {
     placeChildren();
     bandDisplay.spectrumChoice = &processor.spectrumSource;
+    // Every edge has a knob of its own (the cuts and the crossovers): its field takes the value.
+    bandDisplay.onEnterEdgeValue = [this] (int edge) {
+        for (auto& knob : knobs)
+            if (knob->slider.getName() == id::edges[(size_t) edge])
+                knob->showTextEntry();
+    };
 
     for (int n = 1; n <= numBands; ++n)
     {

@@ -2,6 +2,7 @@
 
 #include "face/EditorHistory.h"
 #include "face/NeedlePhysics.h"
+#include "face/texture/PanelSet.h"
 #include "face/widgets/BandDisplay.h"
 #include "face/widgets/Knob.h"
 #include "face/widgets/Lamp.h"
@@ -49,6 +50,9 @@ public:
     juce::Image renderBackground() const;
     // The same made by this many threads (this one included); the picture does not depend on it.
     juce::Image renderBackground (int threads) const;
+    // The panel textures the background is laid on: backdrop, main panel, lower plate, name
+    // plate and legend plate, each with its size, pixel scale and look.
+    static std::vector<tex::PanelSet::Request> panelSurfaces();
 
     // The tip for a point of the face (face units) where no control of its own answers: the
     // meters, lamps and the program number. Empty elsewhere.

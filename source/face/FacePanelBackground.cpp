@@ -454,6 +454,18 @@ namespace
     };
 } // namespace
 
+std::vector<tex::PanelSet::Request> FacePanel::panelSurfaces()
+{
+    // In the order of Surface.
+    return {
+        { faceWidth, faceHeight, 1.0f, { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3 } },
+        panelFor (mainPanel, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 }),
+        panelFor (lowerPlate, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 }),
+        panelFor (namePlate, metalSpec (21)),
+        panelFor (legendPlate, metalSpec (33)),
+    };
+}
+
 juce::Image FacePanel::renderBackground() const
 {
     return renderBackground (tex::panelWorkerCount (std::thread::hardware_concurrency()));
@@ -463,13 +475,7 @@ juce::Image FacePanel::renderBackground (int threads) const
 {
     // All five textures are made at once, every core taking bands of rows, while this thread
     // draws each surface as soon as its texture is complete.
-    tex::PanelSet textures ({
-        { faceWidth, faceHeight, 1.0f, { juce::Colour (0xFF3D3F3A), 0.7f, 0.75f, 12.0f, 0.8f, 3 } },
-        panelFor (mainPanel, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 }),
-        panelFor (lowerPlate, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 }),
-        panelFor (namePlate, metalSpec (21)),
-        panelFor (legendPlate, metalSpec (33)),
-    });
+    tex::PanelSet textures (panelSurfaces());
     textures.start (threads - 1);
 
     juce::Image image (juce::Image::ARGB, faceWidth * 2, faceHeight * 2, true);

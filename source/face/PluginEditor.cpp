@@ -4,6 +4,8 @@ namespace zr
 {
 ZR4Editor::ZR4Editor (ZR4Processor& p) : juce::AudioProcessorEditor (p), face (p), tooltips (*this, face)
 {
+    // Read first: setting the limits below may already resize the window.
+    const auto size = p.editorSize();
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (face);
     // The face and its children were built before they could see the editor's look-and-feel;
@@ -11,9 +13,10 @@ ZR4Editor::ZR4Editor (ZR4Processor& p) : juce::AudioProcessorEditor (p), face (p
     face.sendLookAndFeelChange();
 
     setResizable (true, true);
-    setResizeLimits (784, 532, 1680, 1140);
-    getConstrainer()->setFixedAspectRatio (1120.0 / 760.0);
-    setSize (FacePanel::faceWidth, FacePanel::faceHeight);
+    setResizeLimits (editorsize::minWidth, editorsize::minHeight, editorsize::maxWidth, editorsize::maxHeight);
+    getConstrainer()->setFixedAspectRatio ((double) FacePanel::faceWidth / FacePanel::faceHeight);
+    setSize (size.x, size.y);
+    keepsSize = true;
 
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     startTimer (33);
@@ -31,6 +34,8 @@ void ZR4Editor::resized()
 {
     // One factor from the width alone; the face keeps its own 1120 x 760 bounds.
     face.setTransform (juce::AffineTransform::scale ((float) getWidth() / 1120.0f));
+    if (keepsSize)
+        face.processor.setEditorSize ({ getWidth(), getHeight() });
 }
 
 void ZR4Editor::tickAt (double nowMs)

@@ -32,6 +32,9 @@ private:
     void timerCallback() override;
 
     double lastTickMs = 0.0;
+    // Off until the window has its first size, so the constructor's steps never overwrite
+    // the size the processor keeps.
+    bool keepsSize = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Editor)
 };

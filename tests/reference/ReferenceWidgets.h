@@ -221,31 +221,24 @@ namespace detail
             g.setColour (zr::ui::redPaint);
             g.strokePath (redZone, juce::PathStrokeType (5.0f));
 
-            const auto numeralFont = zr::ui::font (0.13f * H, true);
             constexpr int levels[] { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 };
-            constexpr int numLevels = (int) std::size (levels);
-            std::array<juce::Point<float>, numLevels> places;
-            for (int i = 0; i < numLevels; ++i)
-                places[(size_t) i] = onRay (p, R + 0.19f * H,
-                                            VUMeter::angleOf (VUMeter::positionOf ((float) levels[i])));
-
-            for (int i = 0; i < numLevels; ++i)
+            for (const auto level : levels)
             {
-                const auto level = levels[i];
                 const auto theta = VUMeter::angleOf (VUMeter::positionOf ((float) level));
                 g.setColour (level > 0 ? zr::ui::redPaint : zr::ui::ink);
                 g.drawLine ({ onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) }, 1.3f);
-                const auto text = level > 0 ? "+" + juce::String (level) : juce::String (level);
+            }
 
-                // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
-                auto room = 26.0f;
-                for (const int n : { i - 1, i + 1 })
-                    if (n >= 0 && n < numLevels)
-                        room = juce::jmin (room, places[(size_t) i].getDistanceFrom (places[(size_t) n]) - 1.5f);
-
-                const auto box = m.numeralBox (text, places[(size_t) i], numeralFont, room);
-                g.setFont (zr::ui::fittedToWidth (numeralFont, text, box.getWidth() - 2.0f));
-                g.drawText (text, box, juce::Justification::centred, true);
+            // The numerals where the meter's own layout puts them, all in its one font.
+            const auto numerals = m.numerals();
+            const auto layout = m.layoutNumerals (zr::ui::font (0.13f * H, true));
+            g.setFont (layout.font);
+            for (size_t i = 0; i < numerals.size(); ++i)
+            {
+                if (! layout.shown[i])
+                    continue;
+                g.setColour (numerals[i].text.startsWith ("+") ? zr::ui::redPaint : zr::ui::ink);
+                g.drawText (numerals[i].text, layout.boxes[i], juce::Justification::centred, true);
             }
 
             // Every half decibel above -7, every whole one below.

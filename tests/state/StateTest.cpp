@@ -62,9 +62,11 @@ TEST (State, FreshDocumentHasProgramZeroAndEveryDefault)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("ZR4"));
-    EXPECT_EQ (xml->getNumAttributes(), 2);
+    EXPECT_EQ (xml->getNumAttributes(), 4);
     EXPECT_EQ (xml->getStringAttribute ("program"), "0");
     EXPECT_EQ (xml->getStringAttribute ("spectrum"), "Input");
+    EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1120");
+    EXPECT_EQ (xml->getStringAttribute ("editorHeight"), "760");
     EXPECT_EQ (xml->getNumChildElements(), 33);
 
     for (auto* child : xml->getChildIterator())
@@ -166,6 +168,57 @@ TEST (State, SpectrumChoiceIsKeptAndOnlyAKnownNameIsTaken)
     p.spectrumSource = SpectrumSource::output;
     restore (p, envelope ("<OTHER spectrum=\"Off\"/>"));
     EXPECT_EQ (p.spectrumSource.load(), SpectrumSource::output);
+}
+
+TEST (State, EditorSizeIsKeptAndOnlyAWholeSizeWithinTheLimitsIsTaken)
+{
+    zr::ZR4Processor a, b;
+    a.setEditorSize ({ 1400, 950 });
+    restore (b, save (a));
+    EXPECT_EQ (b.editorSize(), juce::Point<int> (1400, 950));
+
+    // The editor's limits are 784 x 532 to 1680 x 1140; anything else opens at 1120 x 760,
+    // whatever size the instance had before.
+    struct Case
+    {
+        const char* attributes;
+        int width, height;
+    };
+    const Case cases[] {
+        { " editorWidth=\"1400\" editorHeight=\"950\"", 1400, 950 },
+        { " editorHeight=\" 532 \" editorWidth=\"784\"", 784, 532 },
+        { " editorWidth=\"1680\" editorHeight=\"1140\"", 1680, 1140 },
+        { " editorWidth=\"1e3\" editorHeight=\"678.0\"", 1000, 678 },
+        { "", 1120, 760 },
+        { " editorWidth=\"1400\"", 1120, 760 },
+        { " editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"783\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"1681\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"1400\" editorHeight=\"531\"", 1120, 760 },
+        { " editorWidth=\"1400\" editorHeight=\"1141\"", 1120, 760 },
+        { " editorWidth=\"1400.5\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"-1400\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"0x578\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"1400px\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"nan\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"\" editorHeight=\"950\"", 1120, 760 },
+        { " editorWidth=\"4294968416\" editorHeight=\"950\"", 1120, 760 },
+    };
+    for (const auto& c : cases)
+    {
+        zr::ZR4Processor p;
+        p.setEditorSize ({ 900, 611 });
+        restore (p, envelope (juce::String ("<ZR4 program=\"1\"") + c.attributes
+                              + "><PARAM id=\"drive1\" value=\"5\"/></ZR4>"));
+        EXPECT_EQ (p.editorSize(), juce::Point<int> (c.width, c.height)) << c.attributes;
+        EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f) << c.attributes;
+    }
+
+    // A chunk that is not ours leaves the size alone.
+    zr::ZR4Processor p;
+    p.setEditorSize ({ 900, 611 });
+    restore (p, envelope ("<OTHER editorWidth=\"1400\" editorHeight=\"950\"/>"));
+    EXPECT_EQ (p.editorSize(), juce::Point<int> (900, 611));
 }
 
 TEST (State, TagIsMatchedWithoutCaseAndTheLiveTypeStaysCanonical)
@@ -394,7 +447,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     const auto saved = save (p);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), 2); // the program and the spectrum
+    EXPECT_EQ (xml->getNumAttributes(), 4); // the program, the spectrum and the editor's size
     EXPECT_EQ (xml->getNumChildElements(), 33);
     EXPECT_EQ (xml->getChildByName ("FOO"), nullptr);
 }

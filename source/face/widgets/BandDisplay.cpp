@@ -1,5 +1,6 @@
 #include "face/widgets/BandDisplay.h"
 
+#include "face/ParameterMenu.h"
 #include "face/widgets/BandDisplayAxis.h"
 #include "face/widgets/SpectrumMenu.h"
 #include "face/widgets/WidgetDrawing.h"
@@ -126,8 +127,14 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
     endGesture();
     wheelEdge = -1;
 
-    if (e.mods.isPopupMenu() && edgeAt ((float) e.x) < 0 && plot.contains (e.position))
-        return showPlotMenu (e.getScreenPosition());
+    if (e.mods.isPopupMenu())
+    {
+        if (const auto edge = edgeAt ((float) e.x); edge >= 0)
+            return showEdgeMenu (edge, e.getScreenPosition());
+        if (plot.contains (e.position))
+            return showPlotMenu (e.getScreenPosition());
+        return;
+    }
 
     dragEdge = edgeAt ((float) e.x);
 
@@ -213,6 +220,9 @@ void BandDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
 void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // Two quick right clicks are two menus, not a reset.
+    if (e.mods.isPopupMenu())
+        return;
     const auto edge = edgeAt ((float) e.x);
     if (edge < 0)
         return;
@@ -235,10 +245,39 @@ bool BandDisplay::keyPressed (const juce::KeyPress& key)
         hoverEdge = focusEdge;
         repaintChanges();
     }
+    else if (ParameterMenu::isMenuKey (key))
+        showEdgeMenu (focusEdge, std::nullopt);
     else
         return false;
 
     return true;
+}
+
+bool BandDisplay::keyStateChanged (bool isKeyDown)
+{
+    if (! isKeyDown || ! ParameterMenu::isMenuKeyDown())
+        return juce::Component::keyStateChanged (isKeyDown);
+    showEdgeMenu (focusEdge, std::nullopt);
+    return true;
+}
+
+void BandDisplay::showEdgeMenu (int edge, std::optional<juce::Point<int>> screenPosition)
+{
+    auto* parameter = state.getParameter (id::edges[(size_t) edge]);
+    if (parameter == nullptr)
+        return;
+
+    std::function<void()> enterValue;
+    if (onEnterEdgeValue != nullptr)
+        enterValue = [this, edge] { onEnterEdgeValue (edge); };
+    ParameterMenu menu (*this, *parameter, std::move (enterValue));
+    if (spectrumChoice != nullptr)
+        menu.appendOwnItems = [choice = spectrumChoice] (juce::PopupMenu& m) { appendSpectrumChoices (m, *choice); };
+
+    // From the keyboard the menu opens at the edge's line, on the plot.
+    const auto at = screenPosition.value_or (
+        localPointToGlobal (juce::Point<float> (xOf (edgeValue (edge)), plot.getCentreY())).roundToInt());
+    menu.showAt (at);
 }
 
 void BandDisplay::focusGained (FocusChangeType)

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zr
@@ -37,6 +38,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
@@ -82,6 +84,12 @@ public:
     void showSpectrum (const SpectrumFeed& feed, double sampleRate, float dt);
     SpectrumAnalyser spectrum;
     std::atomic<SpectrumSource>* spectrumChoice = nullptr;
+
+    // A right click on an edge, or Shift+F10 or the Menu key for the focused edge, opens the
+    // edge's menu (ParameterMenu) with the spectrum's choices; "Enter value..." asks this,
+    // when set, to type the edge's value.
+    std::function<void (int edge)> onEnterEdgeValue;
+    void showEdgeMenu (int edge, std::optional<juce::Point<int>> screenPosition);
 
     // Everything one paint shows that can change between paints, read once per paint.
     struct Shown

@@ -1,6 +1,7 @@
 #include "face/widgets/Knob.h"
 
 #include "face/Palette.h"
+#include "face/ParameterMenu.h"
 #include "face/ValueEntry.h"
 
 namespace zr
@@ -36,6 +37,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.onValueChange = [this] { repaint(); };
     slider.onDragEnd = [this] { repaint(); };
     slider.onTextEntryRequest = [this] { showTextEntry(); };
+    slider.onMenuRequest = [this] (std::optional<juce::Point<int>> at) { showMenu (at); };
 
     // The same tip over the dial and over the caption strip; screen readers get the name.
     const auto name = param->getName (64);
@@ -116,6 +118,15 @@ void Knob::showTextEntry()
     entry->toFront (false);
     if (isShowing())
         entry->grabKeyboardFocus();
+}
+
+void Knob::showMenu (std::optional<juce::Point<int>> screenPosition)
+{
+    const ParameterMenu menu (slider, *param, [this] { showTextEntry(); });
+    if (screenPosition.has_value())
+        menu.showAt (*screenPosition);
+    else
+        menu.showByControl();
 }
 
 void Knob::closeTextEntry()

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace zr
 {
@@ -40,6 +41,9 @@ public:
     // A small text field over the read-out box, holding the current value text selected.
     void showTextEntry();
     bool isShowingTextEntry() const noexcept { return entry != nullptr && entry->isVisible(); }
+    // The knob's menu (ParameterMenu) at a point on the screen, or by the knob.
+    void showMenu (std::optional<juce::Point<int>> screenPosition);
+
     // Applies typed text as one host gesture; text that does not read as a value of the
     // parameter changes nothing and gives false.
     bool applyText (const juce::String& text);

@@ -1,11 +1,20 @@
 #include "face/widgets/KnobSlider.h"
 
+#include "face/ParameterMenu.h"
+
 namespace zr
 {
 void KnobSlider::mouseDown (const juce::MouseEvent& e)
 {
-    // Ctrl-click or the menu button types a value instead of dragging.
-    if (e.mods.isPopupMenu() || e.mods.isCtrlDown() || e.mods.isCommandDown())
+    // The menu button opens the menu, Ctrl-click types a value; neither drags.
+    if (e.mods.isPopupMenu())
+    {
+        dragging = false;
+        if (isEnabled() && onMenuRequest != nullptr)
+            onMenuRequest (e.getScreenPosition());
+        return;
+    }
+    if (e.mods.isCtrlDown() || e.mods.isCommandDown())
     {
         dragging = false;
         if (isEnabled() && onTextEntryRequest != nullptr)
@@ -31,6 +40,13 @@ void KnobSlider::mouseDrag (const juce::MouseEvent& e)
     const auto pixels = getMouseDragSensitivity() / (e.mods.isShiftDown() ? fineFactor : 1.0);
     dragProportion = juce::jlimit (0.0, 1.0, dragProportion + travel / pixels);
     setValue (snapValue (proportionOfLengthToValue (dragProportion), absoluteDrag), juce::sendNotificationSync);
+}
+
+void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // Two quick right clicks are two menus, not a reset.
+    if (! e.mods.isPopupMenu())
+        juce::Slider::mouseDoubleClick (e);
 }
 
 void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -82,9 +98,18 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
         nudge (-0.1 * fine);
     else if (code == juce::KeyPress::returnKey && onTextEntryRequest != nullptr)
         onTextEntryRequest();
+    else if (ParameterMenu::isMenuKey (key) && onMenuRequest != nullptr)
+        onMenuRequest (std::nullopt);
     else
         return false; // Tab and the rest go to the face
 
+    return true;
+}
+bool KnobSlider::keyStateChanged (bool isKeyDown)
+{
+    if (! isKeyDown || onMenuRequest == nullptr || ! ParameterMenu::isMenuKeyDown())
+        return juce::Slider::keyStateChanged (isKeyDown);
+    onMenuRequest (std::nullopt);
     return true;
 }
 } // namespace zr

@@ -1,11 +1,12 @@
 #include "face/widgets/ToggleSwitch.h"
 
 #include "face/Palette.h"
+#include "face/ParameterMenu.h"
 
 namespace zr
 {
 ToggleSwitch::ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID)
-    : juce::Button (paramID)
+    : juce::Button (paramID), param (state.getParameter (paramID))
 {
     setClickingTogglesState (true);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramID, *this);
@@ -33,6 +34,12 @@ bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
+    if (ParameterMenu::isMenuKey (key))
+    {
+        showMenu (std::nullopt);
+        return true;
+    }
+
     const auto code = key.getKeyCode();
     bool target = ! getToggleState();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
@@ -43,6 +50,40 @@ bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
     if (target != getToggleState())
         setToggleState (target, juce::sendNotificationSync);
     return true;
+}
+
+bool ToggleSwitch::keyStateChanged (bool keyWentDown)
+{
+    if (! keyWentDown || ! isEnabled() || ! ParameterMenu::isMenuKeyDown())
+        return juce::Button::keyStateChanged (keyWentDown);
+    showMenu (std::nullopt);
+    return true;
+}
+
+void ToggleSwitch::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return juce::Button::mouseDown (e);
+    if (isEnabled())
+        showMenu (e.getScreenPosition());
+}
+
+void ToggleSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    // The release of a menu click flips nothing.
+    if (! e.mods.isPopupMenu())
+        juce::Button::mouseUp (e);
+}
+
+void ToggleSwitch::showMenu (std::optional<juce::Point<int>> screenPosition)
+{
+    if (param == nullptr)
+        return;
+    const ParameterMenu menu (*this, *param);
+    if (screenPosition.has_value())
+        menu.showAt (*screenPosition);
+    else
+        menu.showByControl();
 }
 
 void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)

@@ -4,10 +4,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace zr
 {
-// A bat-handle toggle switch bound to one boolean parameter: lever up is on.
+// A bat-handle toggle switch bound to one boolean parameter: lever up is on. A right click,
+// Shift+F10 or the Menu key opens its menu (ParameterMenu) instead of flipping it.
 class ToggleSwitch : public juce::Button
 {
 public:
@@ -19,6 +21,9 @@ public:
     // Return and space flip the lever, up and down throw it there: each a click, so the
     // host hears one gesture.
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool keyWentDown) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
     // The unit of the drawing for a switch of the given size: the largest that keeps the lever,
     // its tip and its shadow inside the bounds in both positions.
@@ -27,6 +32,10 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
 private:
+    juce::RangedAudioParameter* param = nullptr;
+    // The menu at a point on the screen, or by the switch when nothing is given.
+    void showMenu (std::optional<juce::Point<int>> screenPosition);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleSwitch)
 };
 } // namespace zr

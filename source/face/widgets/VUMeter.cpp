@@ -71,20 +71,24 @@ juce::Point<float> VUMeter::pivot() const noexcept
 
 float VUMeter::scaleRadius() const noexcept { return 0.96f * dialWindow().getHeight(); }
 
-juce::Rectangle<float> VUMeter::numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
-                                            float room) const
+std::vector<MeterNumerals::Numeral> VUMeter::numerals() const
 {
-    // The end numerals would run under the window frame: they move inwards just enough to
-    // stay whole, clear of the frame's inner edge.
-    const auto dial = dialWindow();
-    const auto inner = dial.reduced (2.5f, 0.0f);
-    const auto width = juce::jmax (0.0f, juce::jmin (juce::GlyphArrangement::getStringWidth (font, text), room,
-                                                     inner.getWidth()));
-    const auto half = 0.5f * width;
-    if (inner.getWidth() > 2.0f * half)
-        centre.x = juce::jlimit (inner.getX() + half, inner.getRight() - half, centre.x);
-    // A unit of slack each side, so the text never counts as too big for its box.
-    return juce::Rectangle<float> (width + 2.0f, 13.0f).withCentre (centre);
+    const auto p = pivot();
+    const auto radius = scaleRadius() + 0.19f * dialWindow().getHeight();
+    std::vector<MeterNumerals::Numeral> result;
+    for (const auto level : levels)
+        result.push_back ({ level > 0 ? "+" + juce::String (level) : juce::String (level),
+                            onRay (p, radius, angleOf (positionOf ((float) level))) });
+    return result;
+}
+
+juce::Font VUMeter::numeralFont() const { return ui::font (0.13f * dialWindow().getHeight(), true); }
+
+MeterNumerals::Layout VUMeter::layoutNumerals (const juce::Font& font) const
+{
+    // Clear of the window frame's inner edge.
+    const auto inner = dialWindow().reduced (2.5f, 0.0f);
+    return MeterNumerals::layout (font, numerals(), { inner.getX(), inner.getRight() });
 }
 
 void VUMeter::resized()
@@ -269,34 +273,19 @@ void VUMeter::prepareDialPaper (Layers& l, const Dial& d, float pixelScale) cons
     });
 }
 
-// Major marks with their numerals, measured once: each numeral's box and squeezed font.
+// Major marks with their numerals, laid out once in the font they are printed in.
 void VUMeter::prepareNumerals (Layers& l, const Dial& d) const
 {
-    const auto p = d.p;
-    const auto R = d.R;
-    const auto H = d.H;
-    const auto numeralFont = ui::font (0.13f * H, true);
-    std::array<juce::Point<float>, numLevels> places;
-    for (size_t i = 0; i < numLevels; ++i)
-        places[i] = onRay (p, R + 0.19f * H, angleOf (positionOf ((float) levels[i])));
-
+    const auto texts = numerals();
+    const auto layout = layoutNumerals (numeralFont());
     for (size_t i = 0; i < numLevels; ++i)
     {
-        const auto level = levels[i];
-        const auto theta = angleOf (positionOf ((float) level));
+        const auto theta = angleOf (positionOf ((float) levels[i]));
         auto& n = l.numerals[i];
-        n.mark = { onRay (p, R, theta), onRay (p, R + 0.09f * H, theta) };
-        n.text = level > 0 ? "+" + juce::String (level) : juce::String (level);
-
-        // Close numerals (-3 -2 -1) leave each other a little air, however wide the typeface.
-        auto room = 26.0f;
-        for (const auto k : { i - 1, i + 1 })
-            if (k < numLevels) // i - 1 wraps for the first
-                room = juce::jmin (room, places[i].getDistanceFrom (places[k]) - 1.5f);
-
-        const auto box = numeralBox (n.text, places[i], numeralFont, room);
-        n.glyphs = { ui::fittedToWidth (numeralFont, n.text, box.getWidth() - 2.0f), n.text, box,
-                     juce::Justification::centred, true };
+        n.mark = { onRay (d.p, d.R, theta), onRay (d.p, d.R + 0.09f * d.H, theta) };
+        n.text = texts[i].text;
+        if (layout.shown[i])
+            n.glyphs = { layout.font, n.text, layout.boxes[i], juce::Justification::centred, true };
     }
 }
 

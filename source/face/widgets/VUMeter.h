@@ -3,11 +3,13 @@
 #include "face/PreparedText.h"
 #include "face/RadialPixels.h"
 #include "face/RecordedFills.h"
+#include "face/widgets/MeterNumerals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace zr
 {
@@ -31,10 +33,12 @@ public:
     juce::Rectangle<float> dialWindow() const noexcept;
     juce::Point<float> pivot() const noexcept;
     float scaleRadius() const noexcept;
-    // Where a scale numeral is printed: centred on its place on the scale, no wider than the
-    // text, `room` or the window, and kept inside the window.
-    juce::Rectangle<float> numeralBox (const juce::String& text, juce::Point<float> centre, const juce::Font& font,
-                                       float room) const;
+    // The scale's numerals ("-20" ... "+3") at their places on the scale, and the font the
+    // meter prints them in at its design size.
+    std::vector<MeterNumerals::Numeral> numerals() const;
+    juce::Font numeralFont() const;
+    // The numerals laid out in a font: one size, neighbours apart, inside the dial window.
+    MeterNumerals::Layout layoutNumerals (const juce::Font& font) const;
 
     // True when the needle has moved more than a small fraction of a device pixel (at the
     // scale of the last paint) from where the picture shows it once the repaints already

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -531,7 +532,7 @@ TEST (Knob, TypedValuesInTheUnitsShownAreOneGestureBadTextChangesNothing)
     }
 }
 
-TEST (Knob, CtrlClickRightClickOrReturnOpenTheFieldEscapeCancelsEnterApplies)
+TEST (Knob, CtrlClickOrReturnOpenTheFieldARightClickAsksForTheMenuEscapeCancelsEnterApplies)
 {
     zr::ZR4Processor p;
     auto& drive = parameter (p, "drive3");
@@ -552,10 +553,6 @@ TEST (Knob, CtrlClickRightClickOrReturnOpenTheFieldEscapeCancelsEnterApplies)
                                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
                                                                | juce::ModifierKeys::ctrlModifier)));
           } },
-        { "right click",
-          [&] {
-              k.slider.mouseDown (pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
-          } },
         { "Return", [&] { k.slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
     };
     for (const auto& o : openers)
@@ -574,6 +571,16 @@ TEST (Knob, CtrlClickRightClickOrReturnOpenTheFieldEscapeCancelsEnterApplies)
         EXPECT_FALSE (k.isShowingTextEntry());
         EXPECT_NEAR (drive.convertFrom0to1 (drive.getValue()), 6.0f, 1e-3f) << o.how;
     }
+
+    // A right click asks for the menu at the pointer, and neither types nor turns.
+    std::vector<std::optional<juce::Point<int>>> menus;
+    k.slider.onMenuRequest = [&] (std::optional<juce::Point<int>> where) { menus.push_back (where); };
+    const auto rightClick = pointer (k.slider, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    k.slider.mouseDown (rightClick);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (menus[0], std::optional<juce::Point<int>> (rightClick.getScreenPosition()));
+    EXPECT_FALSE (k.isShowingTextEntry());
+    EXPECT_NEAR (drive.convertFrom0to1 (drive.getValue()), 6.0f, 1e-3f);
 
     k.slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     k.entry->setText ("-9");
