@@ -467,7 +467,9 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
     }
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 
-    // Then twice inside a real top-level window, closing it in between.
+    // Then twice inside a real top-level window, closing it in between: the first opens at
+    // the design size, the second at the size the first was left at.
+    juce::Rectangle<int> leftAt { 1120, 760 };
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
@@ -484,8 +486,8 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
         EXPECT_GT (editor->getWidth(), 100);
         EXPECT_GT (editor->getHeight(), 100);
 
-        EXPECT_EQ (editor->getWidth(), 1120);
-        EXPECT_EQ (editor->getHeight(), 760);
+        EXPECT_EQ (editor->getWidth(), leftAt.getWidth());
+        EXPECT_EQ (editor->getHeight(), leftAt.getHeight());
         EXPECT_TRUE (editor->isResizable());
 
         // The host asks the plug-in's view to constrain every size it proposes.
@@ -506,6 +508,8 @@ TEST_F (Vst3Host, OpensAndClosesItsEditor)
                 << editor->getWidth() << "x" << editor->getHeight();
         }
 
+        leftAt = editor->getLocalBounds();
+        EXPECT_NE (leftAt, juce::Rectangle<int> (1120, 760));
         window.setVisible (false);
         drainBeforeClosingEditor();
         window.clearContentComponent();
