@@ -352,7 +352,15 @@ juce::String FacePanel::getTooltip()
     return tooltipAt (getLocalPoint (nullptr, screen).toInt());
 }
 
-bool FacePanel::keyPressed (const juce::KeyPress& key) { return history.handleKey (key); }
+bool FacePanel::keyPressed (const juce::KeyPress& key)
+{
+    // An undone or redone program change restores a whole state, and with it the window size
+    // of that moment; the open window's size is the one to keep.
+    const auto size = processor.editorSize();
+    const bool handled = history.handleKey (key);
+    processor.setEditorSize (size);
+    return handled;
+}
 
 void FacePanel::paint (juce::Graphics& g)
 {

@@ -125,5 +125,21 @@ namespace
         EXPECT_TRUE (undoKey());
         EXPECT_NEAR (raw ("drive1"), 0.0f, 1e-4f);
     }
+
+    TEST_F (EditorUndo, UndoingAProgramChangeKeepsTheWindowAtItsSize)
+    {
+        face().programBox.setSelectedItemIndex (5, juce::sendNotificationSync);
+        ASSERT_EQ (processor.getCurrentProgram(), 5);
+        editor->setSize (1400, 950); // resized after the change
+        ASSERT_EQ (processor.editorSize(), juce::Point<int> (1400, 950));
+
+        face().programBox.grabKeyboardFocus();
+        EXPECT_TRUE (undoKey());
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (processor.editorSize(), juce::Point<int> (1400, 950));
+        EXPECT_TRUE (key ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier));
+        EXPECT_EQ (processor.getCurrentProgram(), 5);
+        EXPECT_EQ (processor.editorSize(), juce::Point<int> (1400, 950));
+    }
 } // namespace
 } // namespace zr
