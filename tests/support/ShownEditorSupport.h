@@ -16,6 +16,9 @@ protected:
         EditorFixture::SetUp();
         if (! haveDisplay())
             GTEST_SKIP() << "needs a display: run under xvfb-run or with DISPLAY set";
+        // A tip shows only in tests that drive its clock: a tip window coming and going over
+        // the face sends crossing events of its own, which would land in the middle of a step.
+        editor->tooltips.clock = [] { return 0.0; };
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -47,7 +50,7 @@ protected:
         juce::ModifierKeys::currentModifiers = mods;
         const bool buttonDown = mods.isAnyMouseButtonDown();
         if (! buttonDown)
-            juce::Desktop::setMousePosition (editor->localPointToGlobal (onEditor (facePoint)).toInt());
+            warpRealPointer (editor->localPointToGlobal (onEditor (facePoint)).toInt());
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), mods,
                                  juce::MouseInputSource::defaultPressure, 0.0f, nextTime());
         if (! buttonDown)
@@ -76,6 +79,24 @@ protected:
         peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), nextTime(),
                                  notch);
         deliverPendingMessages();
+    }
+
+    // Moves the real pointer and waits for the window system's report of the move, so that
+    // report never lands later, in the middle of a following step (a wheel burst, say).
+    static void warpRealPointer (juce::Point<int> target)
+    {
+        if (juce::Desktop::getMousePosition() == target)
+            return;
+        juce::Desktop::setMousePosition (target);
+        // Asking the server where the pointer is sends the move to it first; then the report
+        // of the move comes back through the message loop.
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        for (int waitedMs = 0; waitedMs < 500; waitedMs += 5)
+        {
+            if (juce::Desktop::getMousePosition() == target && source.getScreenPosition().roundToInt() == target)
+                break;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
     }
 
     // Lets the message loop deliver what is waiting, as it would between two events.

@@ -91,6 +91,8 @@ void BandDisplay::mouseMove (const juce::MouseEvent& e)
     // until the pointer itself moves.
     if (wheelEdge >= 0 && e.position.getDistanceFrom (wheelAnchor) <= wheelHoldDistance)
         return;
+    if (pointerRestsAtWheelAnchor())
+        return; // a late report of an earlier move
     wheelEdge = -1;
 
     const auto h = edgeAt ((float) e.x);
@@ -104,8 +106,18 @@ void BandDisplay::mouseMove (const juce::MouseEvent& e)
     setMouseCursor (h >= 0 ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : juce::MouseCursor());
 }
 
+bool BandDisplay::pointerRestsAtWheelAnchor() const
+{
+    if (wheelEdge < 0)
+        return false;
+    const auto now = getLocalPoint (nullptr, juce::Desktop::getMousePosition().toFloat());
+    return now.getDistanceFrom (wheelAnchor) <= wheelHoldDistance;
+}
+
 void BandDisplay::mouseExit (const juce::MouseEvent&)
 {
+    if (pointerRestsAtWheelAnchor())
+        return; // a late report of an earlier move: the pointer has not left
     wheelEdge = -1;
     hoverEdge = -1;
     repaintChanges();

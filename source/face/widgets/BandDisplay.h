@@ -118,6 +118,9 @@ public:
     // The edge the wheel holds, and where the pointer rested when the wheel took it.
     int wheelEdge = -1;
     juce::Point<float> wheelAnchor;
+    // True while the pointer itself (not the event that reports it) still rests where the
+    // wheel burst began: a report that lags behind a move says nothing of where it is now.
+    bool pointerRestsAtWheelAnchor() const;
     juce::Rectangle<float> plot; // plot area of the most recent paint
 
 private:
