@@ -56,28 +56,37 @@ namespace
         }
     }
 
-    void drawSelectorScale (juce::Graphics& g, juce::Point<float> c, float r, float start, float range,
+    // The selector's ticks, one per model.
+    void drawSelectorTicks (juce::Graphics& g, juce::Point<float> c, float r, float start, float range,
                             const juce::Slider& slider)
+    {
+        const int n = juce::roundToInt (slider.getMaximum() - slider.getMinimum());
+        const int N = std::max (n, 1);
+        g.setColour (ui::silk.withAlpha ((juce::uint8) 0xBF));
+        for (int i = 0; i <= n; ++i)
+            radialLine (g, c, start + ((float) i / (float) N) * range, 1.02f * r, 1.16f * r, 1.6f);
+    }
+
+    // The selector's numerals, the chosen model's in amber.
+    void drawSelectorNumerals (juce::Graphics& g, juce::Point<float> c, float r, float start, float range,
+                               const juce::Slider& slider)
     {
         const int n = juce::roundToInt (slider.getMaximum() - slider.getMinimum());
         const int current = juce::roundToInt (slider.getValue() - slider.getMinimum());
         const int N = std::max (n, 1);
+        g.setFont (ui::font (12.0f, true));
         for (int i = 0; i <= n; ++i)
         {
             const auto a = start + ((float) i / (float) N) * range;
-            g.setColour (ui::silk.withAlpha ((juce::uint8) 0xBF));
-            radialLine (g, c, a, 1.02f * r, 1.16f * r, 1.6f);
-
             g.setColour (i == current ? ui::amber : ui::silk.withAlpha ((juce::uint8) 0xD9));
-            g.setFont (ui::font (12.0f, true));
             const auto p = polar (c, 1.38f * r, a);
             g.drawText (juce::String (i + 1), juce::Rectangle<float> (16.0f, 14.0f).withCentre (p),
                         juce::Justification::centred, true);
         }
     }
 
-    void drawBig (juce::Graphics& g, juce::Point<float> c, float R, float start, float range, float a,
-                  unsigned int seed)
+    // The big knob's numbered scale, shadow, skirt and its rings: nothing of it turns.
+    void bigUnderlay (juce::Graphics& g, juce::Point<float> c, float R, float start, float range)
     {
         const float r = 0.7f * R, r1 = 1.07f * r, r2 = 1.2f * r;
         const float cx = c.x, cy = c.y;
@@ -105,6 +114,13 @@ namespace
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x14));
         for (auto k : { 0.88f, 0.905f, 0.93f, 0.955f, 0.98f })
             ring (g, c, k * r, 0.6f);
+    }
+
+    // The big knob's index, fluted cap, hub and pointer, turned to angle a.
+    void bigLive (juce::Graphics& g, juce::Point<float> c, float R, float a, unsigned int seed)
+    {
+        const float r = 0.7f * R;
+        const float cx = c.x, cy = c.y;
 
         g.setColour (ui::redPaint.withAlpha ((juce::uint8) 0xE6));
         radialLine (g, c, a, 0.86f * r, 0.99f * r, 2.4f);
@@ -131,14 +147,19 @@ namespace
         radialLine (g, c, a, 0.56f * r, 0.78f * r, 0.055f * r);
     }
 
-    void drawSmall (juce::Graphics& g, juce::Point<float> c, float R, float start, float range, float a)
+    // The small knob's scale and shadow.
+    void smallUnderlay (juce::Graphics& g, juce::Point<float> c, float R, float start, float range)
+    {
+        const float r = 0.56f * R;
+        plainScale (g, c, start, range, 1.18f * r, 1.4f * r);
+        softShadow (g, c, r, 2.5f);
+    }
+
+    // The small knob's fluted body, hub and pointer, turned to angle a.
+    void smallLive (juce::Graphics& g, juce::Point<float> c, float R, float a)
     {
         const float r = 0.56f * R;
         const float cx = c.x, cy = c.y;
-        plainScale (g, c, start, range, 1.18f * r, 1.4f * r);
-
-        softShadow (g, c, r, 2.5f);
-
         g.setGradientFill (linear (0xFF3A312A, cx - 0.6f * r, cy - 0.7f * r, 0xFF060505, cx + 0.5f * r, cy + 0.7f * r));
         g.fillPath (flutedCircle (r, 12, 0.09f, a), juce::AffineTransform::translation (cx, cy));
 
@@ -149,6 +170,68 @@ namespace
         g.setColour (ui::silk.withAlpha ((juce::uint8) 0xE6));
         radialLine (g, c, a, 0.12f * r, 0.92f * r, 1.7f);
     }
+
+    // The bar knob's shadow, skirt and hub.
+    void barUnderlay (juce::Graphics& g, juce::Point<float> centre, float r)
+    {
+        const float cx = centre.x, cy = centre.y;
+        softShadow (g, centre, 0.62f * r, 3.5f);
+
+        g.setGradientFill (linear (0xFF8A867D, cx, cy - 0.7f * r, 0xFF3A3732, cx, cy + 0.7f * r));
+        disc (g, centre, 0.68f * r);
+
+        g.setGradientFill (linear (0xFF3A302A, cx - 0.4f * r, cy - 0.5f * r, 0xFF080706, cx + 0.4f * r, cy + 0.5f * r));
+        disc (g, centre, 0.52f * r);
+    }
+
+    // The bar knob's lever, its scuffs and its pointer, turned to angle a.
+    void barLive (juce::Graphics& g, juce::Point<float> centre, float r, float a, unsigned int seed)
+    {
+        const float cx = centre.x, cy = centre.y;
+
+        juce::Path lever;
+        lever.startNewSubPath (-0.27f * r, 0.78f * r);
+        lever.lineTo (-0.27f * r, -0.35f * r);
+        lever.lineTo (-0.1f * r, -0.98f * r);
+        lever.lineTo (0.1f * r, -0.98f * r);
+        lever.lineTo (0.27f * r, -0.35f * r);
+        lever.lineTo (0.27f * r, 0.78f * r);
+        lever.quadraticTo (0.0f, 0.9f * r, -0.27f * r, 0.78f * r);
+        lever.closeSubPath();
+
+        const auto knob = juce::AffineTransform::rotation (a).translated (cx, cy);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+        g.fillPath (lever, knob.translated (1.5f, 2.5f));
+        // Screen-space gradient: the light falls from the top left whatever the rotation.
+        g.setGradientFill (linear (0xFF40352E, cx - 0.5f * r, cy - 0.6f * r, 0xFF050404, cx + 0.5f * r, cy + 0.6f * r));
+        g.fillPath (lever, knob);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x17));
+        g.strokePath (lever, juce::PathStrokeType (0.8f), knob);
+
+        scuffs (g, centre, 0.6f * r, seed, 5);
+
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8C));
+        radialLine (g, centre, a, 0.1f * r, 0.92f * r, 0.09f * r);
+        g.setColour (ui::silk.withAlpha ((juce::uint8) 0xE6));
+        radialLine (g, centre, a, 0.12f * r, 0.9f * r, 0.05f * r);
+    }
+
+    // Where a rotary control of a slider's box sits, and how it turns.
+    struct Dial
+    {
+        juce::String style;
+        unsigned int seed;
+        float R;
+        juce::Point<float> centre;
+
+        Dial (int x, int y, int width, int height, juce::Slider& slider)
+            : style (slider.getProperties().getWithDefault ("knob", "bar").toString()),
+              seed (slider.getName().isEmpty() ? 17u : tex::seedOf (slider.getName())),
+              R ((float) std::min (width, height) / 2.0f),
+              centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f)
+        {
+        }
+    };
 } // namespace
 
 //==============================================================================
@@ -209,77 +292,61 @@ AnalogLookAndFeel::AnalogLookAndFeel()
     setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xFF111111));
 }
 
+const juce::Identifier AnalogLookAndFeel::underlayOnBackground { "underlayOnBackground" };
+
 void AnalogLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto style = slider.getProperties().getWithDefault ("knob", "bar").toString();
-    const auto name = slider.getName();
-    const unsigned int seed = name.isEmpty() ? 17u : tex::seedOf (name);
+    if (! slider.getProperties()[underlayOnBackground])
+        drawRotaryUnderlay (g, x, y, width, height, rotaryStartAngle, rotaryEndAngle, slider);
+    drawRotaryLive (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+}
 
-    const float R = (float) std::min (width, height) / 2.0f;
-    const juce::Point<float> c { (float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f };
+void AnalogLookAndFeel::drawRotaryUnderlay (juce::Graphics& g, int x, int y, int width, int height,
+                                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const Dial d (x, y, width, height, slider);
     const float range = rotaryEndAngle - rotaryStartAngle;
-    const float a = rotaryStartAngle + sliderPos * range;
-
-    if (style == "big")
+    if (d.style == "big")
+        bigUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
+    else if (d.style == "selector")
     {
-        drawBig (g, c, R, rotaryStartAngle, range, a, seed);
+        drawSelectorTicks (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
+        barUnderlay (g, d.centre, 0.66f * d.R);
     }
-    else if (style == "selector")
-    {
-        const float r = 0.66f * R;
-        drawSelectorScale (g, c, r, rotaryStartAngle, range, slider);
-        drawBar (g, c, r, a, seed);
-    }
-    else if (style == "small")
-    {
-        drawSmall (g, c, R, rotaryStartAngle, range, a);
-    }
+    else if (d.style == "small")
+        smallUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
     else
     {
-        const float r = 0.66f * R;
-        plainScale (g, c, rotaryStartAngle, range, 1.04f * r, 1.2f * r);
-        drawBar (g, c, r, a, seed);
+        const float r = 0.66f * d.R;
+        plainScale (g, d.centre, rotaryStartAngle, range, 1.04f * r, 1.2f * r);
+        barUnderlay (g, d.centre, r);
     }
+}
+
+void AnalogLookAndFeel::drawRotaryLive (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                        float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const Dial d (x, y, width, height, slider);
+    const float range = rotaryEndAngle - rotaryStartAngle;
+    const float a = rotaryStartAngle + sliderPos * range;
+    if (d.style == "big")
+        bigLive (g, d.centre, d.R, a, d.seed);
+    else if (d.style == "selector")
+    {
+        drawSelectorNumerals (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
+        barLive (g, d.centre, 0.66f * d.R, a, d.seed);
+    }
+    else if (d.style == "small")
+        smallLive (g, d.centre, d.R, a);
+    else
+        barLive (g, d.centre, 0.66f * d.R, a, d.seed);
 }
 
 void AnalogLookAndFeel::drawBar (juce::Graphics& g, juce::Point<float> centre, float r, float a, unsigned int seed)
 {
-    const float cx = centre.x, cy = centre.y;
-
-    softShadow (g, centre, 0.62f * r, 3.5f);
-
-    g.setGradientFill (linear (0xFF8A867D, cx, cy - 0.7f * r, 0xFF3A3732, cx, cy + 0.7f * r));
-    disc (g, centre, 0.68f * r);
-
-    g.setGradientFill (linear (0xFF3A302A, cx - 0.4f * r, cy - 0.5f * r, 0xFF080706, cx + 0.4f * r, cy + 0.5f * r));
-    disc (g, centre, 0.52f * r);
-
-    juce::Path lever;
-    lever.startNewSubPath (-0.27f * r, 0.78f * r);
-    lever.lineTo (-0.27f * r, -0.35f * r);
-    lever.lineTo (-0.1f * r, -0.98f * r);
-    lever.lineTo (0.1f * r, -0.98f * r);
-    lever.lineTo (0.27f * r, -0.35f * r);
-    lever.lineTo (0.27f * r, 0.78f * r);
-    lever.quadraticTo (0.0f, 0.9f * r, -0.27f * r, 0.78f * r);
-    lever.closeSubPath();
-
-    const auto knob = juce::AffineTransform::rotation (a).translated (cx, cy);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
-    g.fillPath (lever, knob.translated (1.5f, 2.5f));
-    // Screen-space gradient: the light falls from the top left whatever the rotation.
-    g.setGradientFill (linear (0xFF40352E, cx - 0.5f * r, cy - 0.6f * r, 0xFF050404, cx + 0.5f * r, cy + 0.6f * r));
-    g.fillPath (lever, knob);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x17));
-    g.strokePath (lever, juce::PathStrokeType (0.8f), knob);
-
-    scuffs (g, centre, 0.6f * r, seed, 5);
-
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8C));
-    radialLine (g, centre, a, 0.1f * r, 0.92f * r, 0.09f * r);
-    g.setColour (ui::silk.withAlpha ((juce::uint8) 0xE6));
-    radialLine (g, centre, a, 0.12f * r, 0.9f * r, 0.05f * r);
+    barUnderlay (g, centre, r);
+    barLive (g, centre, r, a, seed);
 }
 
 //==============================================================================

@@ -28,6 +28,17 @@ public:
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
+    // A rotary control is drawn in two layers. The underlay (the scale, the shadow and the parts
+    // of the body that do not turn) depends only on the slider's box, style, name and range, so
+    // the face can carry it on its background; the live layer (what turns, and what lies on top
+    // of it) is drawn over it on every paint. drawRotarySlider draws both, or the live layer
+    // alone while the slider property `underlayOnBackground` is true.
+    static const juce::Identifier underlayOnBackground;
+    void drawRotaryUnderlay (juce::Graphics& g, int x, int y, int width, int height, float rotaryStartAngle,
+                             float rotaryEndAngle, juce::Slider& slider);
+    void drawRotaryLive (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                         float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider);
+
     // The lever-shaped bar knob on its hub and skirt; `angle` is clockwise from 12 o'clock and
     // `seed` picks the scuff pattern.
     static void drawBar (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, unsigned int seed);

@@ -378,19 +378,55 @@ void FacePanel::paint (juce::Graphics& g)
     if (scaledBackground == nullptr || scaledBackground->getWidth() != w || scaledBackground->getHeight() != h
         || scaledFrom != background.getPixelData().get() || ! juce::exactlyEqual (scaledAt, k))
     {
-        scaledBackground = SharedBackground::resampled (background, w, h, k, [&] {
-            juce::Image copy (juce::Image::ARGB, w, h, true);
-            juce::Graphics sg (copy);
-            sg.addTransform (juce::AffineTransform::scale (k));
-            sg.drawImage (background, getLocalBounds().toFloat());
-            return copy;
-        });
+        scaledBackground = SharedBackground::resampled (background, w, h, k, underlaysOnBackground,
+                                                        [&] { return deviceCopy (w, h, k); });
         scaledFrom = background.getPixelData().get();
         scaledAt = k;
+        for (auto* widget : underlayWidgets())
+            widget->setUnderlayOnBackground (underlaysOnBackground);
     }
 
     g.drawImageTransformed (*scaledBackground, juce::AffineTransform::scale ((float) faceWidth / (float) w,
                                                                              (float) faceHeight / (float) h));
+}
+
+bool FacePanel::isOpaqueWhenPainted() const noexcept { return background.isValid() && underlaysOnBackground; }
+
+juce::Image FacePanel::deviceCopy (int w, int h, float k)
+{
+    // Opaque, so that drawing it is a copy; the background itself covers the whole face.
+    juce::Image copy (underlaysOnBackground ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
+    juce::Graphics g (copy);
+    g.addTransform (juce::AffineTransform::scale (k));
+    g.drawImage (background, getLocalBounds().toFloat());
+    if (underlaysOnBackground)
+        paintUnderlays (g);
+    return copy;
+}
+
+void FacePanel::paintUnderlays (juce::Graphics& g)
+{
+    // Each widget's underlay in the order the children lie, with the place and clip a paint of
+    // the face gives the widget, so the copy holds the very pixels the widgets would draw.
+    for (auto* child : getChildren())
+        if (auto* widget = dynamic_cast<Underlay*> (child); widget != nullptr && child->isVisible())
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            if (g.reduceClipRegion (child->getBounds()))
+            {
+                g.setOrigin (child->getPosition());
+                widget->paintUnderlay (g);
+            }
+        }
+}
+
+std::vector<Underlay*> FacePanel::underlayWidgets() const
+{
+    std::vector<Underlay*> widgets;
+    for (auto* child : getChildren())
+        if (auto* widget = dynamic_cast<Underlay*> (child))
+            widgets.push_back (widget);
+    return widgets;
 }
 
 void FacePanel::tick (float dt)

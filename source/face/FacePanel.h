@@ -8,6 +8,7 @@
 #include "face/widgets/Lamp.h"
 #include "face/widgets/Nixie.h"
 #include "face/widgets/ToggleSwitch.h"
+#include "face/widgets/Underlay.h"
 #include "face/widgets/VUMeter.h"
 #include "PluginProcessor.h"
 
@@ -91,8 +92,14 @@ public:
     EditorHistory history { processor };
 
     // The background resampled to the device size of the last paint, shared with the other
-    // faces of that size (SharedBackground).
+    // faces of that size (SharedBackground). It carries every widget's underlay (Underlay), so
+    // the widgets draw only what lies over it; off, the copy is the background alone and every
+    // widget draws all of itself (the pictures are the same).
     std::shared_ptr<const juce::Image> scaledBackground;
+    bool underlaysOnBackground = true;
+
+    // True when a paint of the face covers every pixel of it with opaque ones.
+    bool isOpaqueWhenPainted() const noexcept;
 
 private:
     // Adds and places every child from the layout table in FacePanel.cpp, in the table's
@@ -104,6 +111,10 @@ private:
     void describeForUsers();
     // Lets the history make one step of each burst of wheel notches on a knob or an edge.
     void groupWheelBursts();
+    // The background at w x h device pixels, k per unit, with the widgets' underlays on it.
+    juce::Image deviceCopy (int w, int h, float k);
+    void paintUnderlays (juce::Graphics& g);
+    std::vector<Underlay*> underlayWidgets() const;
     // The image and the device pixel scale the resampled copy was made from.
     const juce::ImagePixelData* scaledFrom = nullptr;
     float scaledAt = 0.0f;

@@ -28,7 +28,14 @@ ZR4Editor::~ZR4Editor()
     setLookAndFeel (nullptr);
 }
 
-void ZR4Editor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+void ZR4Editor::paint (juce::Graphics& g)
+{
+    // The face's opaque background covers every whole pixel it lies on; black shows only at the
+    // edges a window of a rounded size leaves.
+    if (face.isOpaqueWhenPainted())
+        g.excludeClipRegion (face.getBoundsInParent().reduced (1));
+    g.fillAll (juce::Colours::black);
+}
 
 void ZR4Editor::resized()
 {

@@ -18,8 +18,6 @@ namespace zr
 // each gradient's own table. Every gradient here has two colours, so the index is the same
 // for all of them and is worked out once. Drawn as images, they cost a copy or a plain blend
 // per pixel instead of a square root and a blend per pixel and gradient.
-//
-// The images are made afresh for every paint: nothing of a picture is kept between paints.
 class RadialPixels
 {
 public:

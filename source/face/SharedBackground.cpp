@@ -16,6 +16,7 @@ namespace
     {
         juce::Image source;
         float pixelScale;
+        bool withUnderlays;
         juce::Image copy;
     };
 
@@ -31,18 +32,20 @@ namespace
     // Weak references only: what no face or processor holds is freed at once.
     struct Cache
     {
-        std::mutex lock;
+        // Recursive: a copy's resampling draws the widgets' underlays, and a widget may keep
+        // what it made for them with the picture from within.
+        std::recursive_mutex lock;
         std::weak_ptr<Held> background;
         std::vector<std::weak_ptr<const Resampled>> copies;
     };
 
     std::shared_ptr<const Resampled> find (const Cache& c, const juce::Image& source, int width, int height,
-                                           float pixelScale)
+                                           float pixelScale, bool withUnderlays)
     {
         for (const auto& entry : c.copies)
             if (auto r = entry.lock(); r != nullptr && r->source == source
                                        && juce::exactlyEqual (r->pixelScale, pixelScale) && r->copy.getWidth() == width
-                                       && r->copy.getHeight() == height)
+                                       && r->copy.getHeight() == height && r->withUnderlays == withUnderlays)
                 return r;
         return nullptr;
     }
@@ -68,15 +71,16 @@ SharedBackground::Picture SharedBackground::obtain (const std::function<juce::Im
 }
 
 SharedBackground::Picture SharedBackground::resampled (const juce::Image& source, int width, int height,
-                                                       float pixelScale, const std::function<juce::Image()>& resample)
+                                                       float pixelScale, bool withUnderlays,
+                                                       const std::function<juce::Image()>& resample)
 {
     auto& c = cache();
     const std::scoped_lock held (c.lock);
     std::erase_if (c.copies, [] (const auto& entry) { return entry.expired(); });
-    auto r = find (c, source, width, height, pixelScale);
+    auto r = find (c, source, width, height, pixelScale, withUnderlays);
     if (r == nullptr)
     {
-        r = std::make_shared<const Resampled> (Resampled { source, pixelScale, resample() });
+        r = std::make_shared<const Resampled> (Resampled { source, pixelScale, withUnderlays, resample() });
         c.copies.push_back (r);
     }
     if (const auto h = c.background.lock(); h != nullptr && h->picture == source)

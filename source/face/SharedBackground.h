@@ -24,7 +24,8 @@ public:
 
     // `source` resampled to `width` x `height` device pixels at `pixelScale` pixels per unit by
     // `resample`, or the copy another face already holds of it. A copy keeps its source alive.
-    static Picture resampled (const juce::Image& source, int width, int height, float pixelScale,
+    // `withUnderlays` tells copies that carry the widgets' underlays from those that do not.
+    static Picture resampled (const juce::Image& source, int width, int height, float pixelScale, bool withUnderlays,
                               const std::function<juce::Image()>& resample);
 
     // Keeps `value` for as long as some processor holds the picture, in place of whatever was

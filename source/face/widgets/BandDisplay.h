@@ -4,6 +4,7 @@
 #include "face/RadialPixels.h"
 #include "face/RecordedFills.h"
 #include "face/SpectrumAnalyser.h"
+#include "face/widgets/Underlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,13 +20,15 @@ namespace zr
 // The phosphor screen that shows the four-band split on a logarithmic 20 Hz - 22 kHz axis
 // and lets the five band edges be dragged. It keeps no copy of any parameter: every paint
 // and every mouse event reads the current raw values from the tree.
-class BandDisplay : public juce::Component, public juce::SettableTooltipClient
+class BandDisplay : public juce::Component, public juce::SettableTooltipClient, public Underlay
 {
 public:
     explicit BandDisplay (juce::AudioProcessorValueTreeState& state);
     ~BandDisplay() override;
 
     void paint (juce::Graphics& g) override;
+    // The case, the screen's glow, the grid and its labels: everything under the spectrum.
+    void paintUnderlay (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -160,7 +163,10 @@ private:
     void prepareLayers (float pixelScale);
     float layersScale = 0.0f;
     RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
-    RadialPixels screenShades; // made again on every paint
+    RadialPixels screenShades; // the glow under everything on the screen, the vignette over it
+    // The layers for the context's pixel scale, and the plot's place.
+    void prepareFor (juce::Graphics& g);
+    void paintScreenUnder (juce::Graphics& g);
     std::vector<PreparedText> gridLabels;
     PreparedText unitLabel;
 

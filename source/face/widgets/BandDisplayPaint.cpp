@@ -322,6 +322,17 @@ void BandDisplay::prepareLayers (float pixelScale)
     glassUnder = glassUnderLayer (f, pixelScale);
     glassOver = glassOverLayer (f, pixelScale);
     rim = rimLayer (f, pixelScale);
+
+    // The phosphor's glow and the vignette over everything on the screen: two radial gradients
+    // about the screen's centre, made as images once for the size.
+    const auto& screen = f.screen;
+    screenShades = {};
+    if (! screen.isEmpty())
+        screenShades.render ({ { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704),
+                                 { 20.0f, 10.0f }, true },
+                               { juce::Colours::transparentBlack, screen.getCentre(),
+                                 displayAlpha (juce::Colours::black, 0x8C), { 20.0f, 10.0f }, true } },
+                             screen, pixelScale, screen);
 }
 
 void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& v)
@@ -331,11 +342,39 @@ void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, co
     paintEdges (g, plot, v);
 }
 
+void BandDisplay::prepareFor (juce::Graphics& g)
+{
+    // Everything but the spectrum, the bands and the edges depends only on the size and the
+    // device's pixel scale.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! juce::exactlyEqual (layersScale, pixelScale))
+        prepareLayers (pixelScale);
+    plot = plotArea (screenArea ((float) getWidth(), (float) getHeight()));
+}
+
+void BandDisplay::paintUnderlay (juce::Graphics& g)
+{
+    prepareFor (g);
+    paintScreenUnder (g);
+}
+
+void BandDisplay::paintScreenUnder (juce::Graphics& g)
+{
+    caseLayers.replay (g, true);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (screenShape);
+    screenShades.draw (g, 0, screenArea ((float) getWidth(), (float) getHeight()));
+    grid.replay (g);
+    g.setColour (displayAlpha (ui::phosphor, 0x73));
+    for (const auto& label : gridLabels)
+        label.draw (g);
+    g.setColour (displayAlpha (ui::phosphor, 0x66));
+    unitLabel.draw (g);
+}
+
 void BandDisplay::paint (juce::Graphics& g)
 {
-    using juce::Colour;
-    namespace Colours = juce::Colours;
-
     // Every value is read once. A paint of the whole display shows exactly what it read; a
     // partial one that read values no repaint had accounted for leaves the picture mixed.
     const auto v = current();
@@ -348,46 +387,19 @@ void BandDisplay::paint (juce::Graphics& g)
         stale = true;
     painted = true;
 
-    // Everything but the bands and the edges depends only on the size and the device's
-    // pixel scale.
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! juce::exactlyEqual (layersScale, pixelScale))
-        prepareLayers (pixelScale);
-
-    caseLayers.replay (g, true);
-
-    const auto screen = screenArea ((float) getWidth(), (float) getHeight());
-    plot = plotArea (screen);
-
-    // The phosphor's glow and the vignette over everything on the screen: two radial
-    // gradients about the screen's centre, made as images for this paint.
-    const auto centre = screen.getCentre();
-    const juce::Point<float> corner { 20.0f, 10.0f };
-    if (! screen.isEmpty())
-        screenShades.render ({ { juce::Colour (0xFF0F2A18), centre, juce::Colour (0xFF020704), corner, true },
-                               { Colours::transparentBlack, centre, displayAlpha (Colours::black, 0x8C), corner,
-                                 true } },
-                             screen, pixelScale, g.getClipBounds().toFloat());
+    prepareFor (g);
+    if (! underlayOnBackground)
+        paintScreenUnder (g);
 
     {
-        juce::Graphics::ScopedSaveState saved (g);
+        const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (screenShape);
-
-        if (! screen.isEmpty())
-            screenShades.draw (g, 0, screen);
-        grid.replay (g);
-        g.setColour (displayAlpha (ui::phosphor, 0x73));
-        for (const auto& label : gridLabels)
-            label.draw (g);
-        g.setColour (displayAlpha (ui::phosphor, 0x66));
-        unitLabel.draw (g);
 
         paintSpectrum (g);
         paintSplit (g, plot, v);
 
         glassUnder.replay (g);
-        if (! screen.isEmpty())
-            screenShades.draw (g, 1, screen);
+        screenShades.draw (g, 1, screenArea ((float) getWidth(), (float) getHeight()));
         glassOver.replay (g);
     }
 

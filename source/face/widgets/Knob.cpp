@@ -1,5 +1,6 @@
 #include "face/widgets/Knob.h"
 
+#include "face/AnalogLookAndFeel.h"
 #include "face/Palette.h"
 #include "face/ParameterMenu.h"
 #include "face/ValueEntry.h"
@@ -73,6 +74,28 @@ void Knob::paint (juce::Graphics& g)
         paintFocusMark (g);
     if (slider.isMouseOverOrDragging())
         paintReadout (g);
+}
+
+void Knob::paintUnderlay (juce::Graphics& g)
+{
+    auto* lnf = dynamic_cast<AnalogLookAndFeel*> (&slider.getLookAndFeel());
+    if (lnf == nullptr)
+        return;
+    // The slider's own place and clip, as a paint of the face reaches it.
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (! g.reduceClipRegion (slider.getBounds()))
+        return;
+    g.setOrigin (slider.getPosition());
+    const auto box = lnf->getSliderLayout (slider).sliderBounds;
+    const auto turn = slider.getRotaryParameters();
+    lnf->drawRotaryUnderlay (g, box.getX(), box.getY(), box.getWidth(), box.getHeight(), turn.startAngleRadians,
+                             turn.endAngleRadians, slider);
+}
+
+void Knob::setUnderlayOnBackground (bool onBackground)
+{
+    Underlay::setUnderlayOnBackground (onBackground);
+    slider.getProperties().set (AnalogLookAndFeel::underlayOnBackground, onBackground);
 }
 
 void Knob::paintReadout (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/widgets/KnobSlider.h"
+#include "face/widgets/Underlay.h"
 #include "face/widgets/ValueField.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,7 @@ namespace zr
 // A rotary control bound to one parameter, with a value read-out in the bottom strip
 // while the pointer is over it or it is being dragged. The look-and-feel draws the body
 // from the style word stored in the slider property "knob".
-class Knob : public juce::Component, public juce::SettableTooltipClient
+class Knob : public juce::Component, public juce::SettableTooltipClient, public Underlay
 {
 public:
     Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String captionEn,
@@ -26,6 +27,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void focusOfChildComponentChanged (FocusChangeType) override;
+
+    // The dial's scale, shadow and the parts of its body that do not turn, drawn where the
+    // slider draws them; the slider leaves them out while the face carries them.
+    void paintUnderlay (juce::Graphics& g) override;
+    void setUnderlayOnBackground (bool onBackground) override;
 
     // Height of the bottom strip that carries the caption or the read-out.
     static constexpr int stripHeight = 26;

@@ -377,6 +377,59 @@ void VUMeter::prepareGlass (Layers& l, const Dial& d, float pixelScale) const
     });
 }
 
+void VUMeter::prepareFor (juce::Graphics& g)
+{
+    // Everything but the needle depends only on the size, the device's pixel scale and the
+    // strings and crack that seed and shape the details.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption
+        || layersCracked != cracked)
+        prepareLayers (pixelScale);
+}
+
+void VUMeter::paintUnderlay (juce::Graphics& g)
+{
+    prepareFor (g);
+    paintUnderNeedle (g);
+}
+
+void VUMeter::paintUnderNeedle (juce::Graphics& g)
+{
+    layers->caseLayers.replay (g, true);
+
+    // An empty window has nothing to show behind the glass.
+    const auto dial = dialWindow();
+    if (dial.isEmpty())
+        return;
+
+    const auto W = dial.getWidth();
+    const auto H = dial.getHeight();
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (dial.getSmallestIntegerContainer());
+
+    // The paper's shade: a radial gradient over the window, made as an image for this paint.
+    dialShade.render ({ { juce::Colour (0xFFEADCAD), dial.getX() + 0.5f * W, dial.getY() + 0.3f * H,
+                          juce::Colour (0xFFBFA76D), dial.getX(), dial.getBottom(), true } },
+                      dial, layersScale, g.getClipBounds().toFloat());
+    dialShade.draw (g, 0, dial);
+    layers->underNeedle.replay (g, true);
+
+    // The marks first: no numeral comes near a mark.
+    layers->majorMarks.replay (g, true);
+    for (size_t i = 0; i < numLevels; ++i)
+    {
+        g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
+        layers->numerals[i].glyphs.draw (g);
+    }
+
+    layers->minorMarks.replay (g);
+
+    g.setColour (ui::ink);
+    layers->unit.draw (g);
+    layers->captionText.draw (g);
+    layers->modelText.draw (g);
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
     using juce::Colour;
@@ -399,41 +452,14 @@ void VUMeter::paint (juce::Graphics& g)
     shownScale = pixelScale;
     painted = true;
 
-    // Everything but the needle depends only on the size, the device's pixel scale and the
-    // strings and crack that seed and shape the details.
-    if (! juce::exactlyEqual (layersScale, pixelScale) || layersName != name || layersCaption != caption
-        || layersCracked != cracked)
-        prepareLayers (pixelScale);
+    prepareFor (g);
+    if (! underlayOnBackground)
+        paintUnderNeedle (g);
 
-    layers->caseLayers.replay (g, true);
-
-    // An empty window has nothing to show behind the glass.
     if (! dial.isEmpty())
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (dial.getSmallestIntegerContainer());
-
-        // The paper's shade: a radial gradient over the window, made as an image for this paint.
-        dialShade.render ({ { Colour (0xFFEADCAD), dial.getX() + 0.5f * W, dial.getY() + 0.3f * H, Colour (0xFFBFA76D),
-                              dial.getX(), dial.getBottom(), true } },
-                          dial, pixelScale, g.getClipBounds().toFloat());
-        dialShade.draw (g, 0, dial);
-        layers->underNeedle.replay (g, true);
-
-        // The marks first: no numeral comes near a mark.
-        layers->majorMarks.replay (g, true);
-        for (size_t i = 0; i < numLevels; ++i)
-        {
-            g.setColour (levels[i] > 0 ? ui::redPaint : ui::ink);
-            layers->numerals[i].glyphs.draw (g);
-        }
-
-        layers->minorMarks.replay (g);
-
-        g.setColour (ui::ink);
-        layers->unit.draw (g);
-        layers->captionText.draw (g);
-        layers->modelText.draw (g);
 
         const auto line = needleLine (needle);
         g.setColour (displayAlpha (Colours::black, 0x33));

@@ -4,6 +4,7 @@
 #include "face/RadialPixels.h"
 #include "face/RecordedFills.h"
 #include "face/widgets/MeterNumerals.h"
+#include "face/widgets/Underlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,13 +16,15 @@ namespace zr
 {
 // A needle level meter. It only draws: the editor's tick moves `needle` (and keeps its
 // spring state in `velocity`); every random detail comes from `name` and `caption`.
-class VUMeter : public juce::Component
+class VUMeter : public juce::Component, public Underlay
 {
 public:
     VUMeter (juce::String name, juce::String caption, bool cracked);
     ~VUMeter() override;
 
     void paint (juce::Graphics& g) override;
+    // The case, the paper, its marks and its print: everything under the needle.
+    void paintUnderlay (juce::Graphics& g) override;
     void resized() override;
 
     // Scale position of a level in dB: 0 at -20 dB, 1 at +3 dB.
@@ -95,6 +98,9 @@ private:
     bool layersCracked = false;
     std::shared_ptr<const Layers> layers;
     RadialPixels dialShade; // made again on every paint
+    // The layers for the context's pixel scale, name, caption and crack.
+    void prepareFor (juce::Graphics& g);
+    void paintUnderNeedle (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
