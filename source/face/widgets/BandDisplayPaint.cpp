@@ -328,11 +328,14 @@ void BandDisplay::prepareLayers (float pixelScale)
     const auto& screen = f.screen;
     screenShades = {};
     if (! screen.isEmpty())
-        screenShades.render ({ { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704),
-                                 { 20.0f, 10.0f }, true },
-                               { juce::Colours::transparentBlack, screen.getCentre(),
-                                 displayAlpha (juce::Colours::black, 0x8C), { 20.0f, 10.0f }, true } },
-                             screen, pixelScale, screen);
+        screenShades.render (
+            { { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704), { 20.0f, 10.0f }, true },
+              { juce::Colours::transparentBlack,
+                screen.getCentre(),
+                displayAlpha (juce::Colours::black, 0x8C),
+                { 20.0f, 10.0f },
+                true } },
+            screen, pixelScale, screen);
 }
 
 void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& v)
