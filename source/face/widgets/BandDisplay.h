@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -126,6 +127,12 @@ public:
     bool pointerRestsAtWheelAnchor() const;
     juce::Rectangle<float> plot; // plot area of the most recent paint
 
+    struct Layers;
+    // The layers this display paints from (null before its first paint), and how many sets
+    // the process holds.
+    const void* sharedLayers() const noexcept { return layers.get(); }
+    static int layerSetsHeld();
+
 private:
     // The parameter values, looked up once: every paint reads them.
     struct BandValues
@@ -158,17 +165,15 @@ private:
     // Outlines that depend only on the size, built in resized().
     juce::Path caseShadow, caseFace, screenShape;
 
-    // Everything but the bands and the edges, made for the current size at the device pixel
-    // scale `layersScale` (0 until the first paint and after a resize).
+    // Everything but the spectrum, the bands and the edges, made for the current size at the
+    // device pixel scale `layersScale` (0 until the first paint and after a resize). Displays
+    // of one size and scale share theirs, across faces too.
     void prepareLayers (float pixelScale);
     float layersScale = 0.0f;
-    RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
-    RadialPixels screenShades; // the glow under everything on the screen, the vignette over it
+    std::shared_ptr<const Layers> layers;
     // The layers for the context's pixel scale, and the plot's place.
     void prepareFor (juce::Graphics& g);
     void paintScreenUnder (juce::Graphics& g);
-    std::vector<PreparedText> gridLabels;
-    PreparedText unitLabel;
 
     static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
     float edgeValue (int edge) const noexcept { return load (edgeValues[(size_t) edge]); }

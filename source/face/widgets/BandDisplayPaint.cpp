@@ -1,6 +1,8 @@
 #include "face/widgets/BandDisplay.h"
 
 #include "face/Palette.h"
+#include "face/SharedBackground.h"
+#include "face/SharedCache.h"
 #include "face/texture/SurfaceDetails.h"
 #include "face/widgets/BandDisplayAxis.h"
 #include "face/widgets/WidgetDrawing.h"
@@ -310,32 +312,64 @@ void BandDisplay::paintSpectrum (juce::Graphics& g)
     g.strokePath (traceLine, juce::PathStrokeType (1.0f));
 }
 
+struct BandDisplay::Layers
+{
+    RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
+    RadialPixels screenShades; // the glow under everything on the screen, the vignette over it
+    std::vector<PreparedText> gridLabels;
+    PreparedText unitLabel;
+};
+
+namespace
+{
+    struct LayersKey
+    {
+        int width, height;
+        float pixelScale;
+
+        bool operator== (const LayersKey& o) const
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (pixelScale, o.pixelScale);
+        }
+    };
+
+    SharedCache<LayersKey, BandDisplay::Layers>& sharedLayerSets()
+    {
+        static SharedCache<LayersKey, BandDisplay::Layers> cache;
+        return cache;
+    }
+} // namespace
+
+int BandDisplay::layerSetsHeld() { return sharedLayerSets().held(); }
+
 void BandDisplay::prepareLayers (float pixelScale)
 {
     layersScale = pixelScale;
     const Frame f ((float) getWidth(), (float) getHeight());
 
-    caseLayers = caseLayer (f, pixelScale, caseShadow, caseFace);
-    grid = gridLayer (f, pixelScale);
-    gridLabels = gridLabelsFor (f);
-    unitLabel = unitLabelFor (f);
-    glassUnder = glassUnderLayer (f, pixelScale);
-    glassOver = glassOverLayer (f, pixelScale);
-    rim = rimLayer (f, pixelScale);
+    layers = sharedLayerSets().obtain (LayersKey { getWidth(), getHeight(), pixelScale }, [&] {
+        Layers l;
+        l.caseLayers = caseLayer (f, pixelScale, caseShadow, caseFace);
+        l.grid = gridLayer (f, pixelScale);
+        l.gridLabels = gridLabelsFor (f);
+        l.unitLabel = unitLabelFor (f);
+        l.glassUnder = glassUnderLayer (f, pixelScale);
+        l.glassOver = glassOverLayer (f, pixelScale);
+        l.rim = rimLayer (f, pixelScale);
 
-    // The phosphor's glow and the vignette over everything on the screen: two radial gradients
-    // about the screen's centre, made as images once for the size.
-    const auto& screen = f.screen;
-    screenShades = {};
-    if (! screen.isEmpty())
-        screenShades.render (
-            { { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704), { 20.0f, 10.0f }, true },
-              { juce::Colours::transparentBlack,
-                screen.getCentre(),
-                displayAlpha (juce::Colours::black, 0x8C),
-                { 20.0f, 10.0f },
-                true } },
-            screen, pixelScale, screen);
+        // The phosphor's glow and the vignette over everything on the screen: two radial
+        // gradients about the screen's centre, made as images once for the size.
+        const auto& screen = f.screen;
+        if (! screen.isEmpty())
+            l.screenShades.render ({ { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704),
+                                       { 20.0f, 10.0f }, true },
+                                     { juce::Colours::transparentBlack, screen.getCentre(),
+                                       displayAlpha (juce::Colours::black, 0x8C), { 20.0f, 10.0f }, true } },
+                                   screen, pixelScale, screen);
+        return l;
+    });
+    // Kept while the processors keep the face background, so a later editor need not make them.
+    SharedBackground::keepWithPicture ("band display", layers);
 }
 
 void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& v)
@@ -363,17 +397,17 @@ void BandDisplay::paintUnderlay (juce::Graphics& g)
 
 void BandDisplay::paintScreenUnder (juce::Graphics& g)
 {
-    caseLayers.replay (g, true);
+    layers->caseLayers.replay (g, true);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (screenShape);
-    screenShades.draw (g, 0, screenArea ((float) getWidth(), (float) getHeight()));
-    grid.replay (g);
+    layers->screenShades.draw (g, 0, screenArea ((float) getWidth(), (float) getHeight()));
+    layers->grid.replay (g);
     g.setColour (displayAlpha (ui::phosphor, 0x73));
-    for (const auto& label : gridLabels)
+    for (const auto& label : layers->gridLabels)
         label.draw (g);
     g.setColour (displayAlpha (ui::phosphor, 0x66));
-    unitLabel.draw (g);
+    layers->unitLabel.draw (g);
 }
 
 void BandDisplay::paint (juce::Graphics& g)
@@ -401,11 +435,11 @@ void BandDisplay::paint (juce::Graphics& g)
         paintSpectrum (g);
         paintSplit (g, plot, v);
 
-        glassUnder.replay (g);
-        screenShades.draw (g, 1, screenArea ((float) getWidth(), (float) getHeight()));
-        glassOver.replay (g);
+        layers->glassUnder.replay (g);
+        layers->screenShades.draw (g, 1, screenArea ((float) getWidth(), (float) getHeight()));
+        layers->glassOver.replay (g);
     }
 
-    rim.replay (g);
+    layers->rim.replay (g);
 }
 } // namespace zr

@@ -86,13 +86,11 @@ void ToggleSwitch::showMenu (std::optional<juce::Point<int>> screenPosition)
         menu.showByControl();
 }
 
-void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+void ToggleSwitch::paintUnderlay (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float cx = w / 2.0f, cy = h / 2.0f;
     const float R = unitFor (w, h);
-    const bool up = getToggleState();
-    const float tipY = up ? cy - 1.6f * R : cy + 1.6f * R;
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
     g.fillEllipse (cx - 0.8f * R + 0.8f, cy - 0.8f * R + 1.6f, 1.6f * R, 1.6f * R);
@@ -110,6 +108,18 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
 
     g.setColour (juce::Colour (0xFF1C1A17));
     g.fillEllipse (cx - 0.34f * R, cy - 0.34f * R, 0.68f * R, 0.68f * R);
+}
+
+void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float R = unitFor (w, h);
+    const bool up = getToggleState();
+    const float tipY = up ? cy - 1.6f * R : cy + 1.6f * R;
+
+    if (! underlayOnBackground)
+        paintUnderlay (g);
 
     juce::Path lever;
     lever.startNewSubPath (cx - 0.2f * R, cy);

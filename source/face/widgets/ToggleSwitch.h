@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "face/widgets/Underlay.h"
+
 #include <memory>
 #include <optional>
 
@@ -10,13 +12,15 @@ namespace zr
 {
 // A bat-handle toggle switch bound to one boolean parameter: lever up is on. A right click,
 // Shift+F10 or the Menu key opens its menu (ParameterMenu) instead of flipping it.
-class ToggleSwitch : public juce::Button
+class ToggleSwitch : public juce::Button, public Underlay
 {
 public:
     ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID);
     ~ToggleSwitch() override;
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // The knurled nut the lever stands in.
+    void paintUnderlay (juce::Graphics& g) override;
 
     // Return and space flip the lever, up and down throw it there: each a click, so the
     // host hears one gesture.
