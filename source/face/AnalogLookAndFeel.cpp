@@ -1,5 +1,7 @@
 #include "face/AnalogLookAndFeel.h"
 
+#include "face/SharedBackground.h"
+
 #include <cmath>
 
 namespace zr
@@ -116,8 +118,18 @@ namespace
             ring (g, c, k * r, 0.6f);
     }
 
+    // The big knob's hub and its scuffs, which lie on the turning cap but never turn.
+    void bigHub (juce::Graphics& g, juce::Point<float> c, float R, unsigned int seed)
+    {
+        const float f = 0.6f * 0.7f * R;
+        const float cx = c.x, cy = c.y;
+        g.setGradientFill (radial (0xFF2F2722, cx - 0.4f * f, cy - 0.6f * f, 0xFF0B0908, cx + 0.6f * f, cy + 0.7f * f));
+        disc (g, c, f);
+        scuffs (g, c, f, seed, 9);
+    }
+
     // The big knob's index, fluted cap, hub and pointer, turned to angle a.
-    void bigLive (juce::Graphics& g, juce::Point<float> c, float R, float a, unsigned int seed)
+    void bigLive (juce::Graphics& g, juce::Point<float> c, float R, float a, const LayerSprite& hub)
     {
         const float r = 0.7f * R;
         const float cx = c.x, cy = c.y;
@@ -134,11 +146,7 @@ namespace
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
         g.strokePath (cap, juce::PathStrokeType (0.8f), atCentre);
 
-        const float f = 0.6f * r;
-        g.setGradientFill (radial (0xFF2F2722, cx - 0.4f * f, cy - 0.6f * f, 0xFF0B0908, cx + 0.6f * f, cy + 0.7f * f));
-        disc (g, c, f);
-
-        scuffs (g, c, f, seed, 9);
+        hub.draw (g);
 
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
         radialLine (g, c, a, 0.14f * r, 0.8f * r, 0.1f * r);
@@ -155,17 +163,24 @@ namespace
         softShadow (g, c, r, 2.5f);
     }
 
+    // The small knob's hub, on the turning body.
+    void smallHub (juce::Graphics& g, juce::Point<float> c, float R)
+    {
+        const float f = 0.66f * 0.56f * R;
+        const float cx = c.x, cy = c.y;
+        g.setGradientFill (radial (0xFF2A231E, cx - 0.4f * f, cy - 0.6f * f, 0xFF0A0908, cx + 0.5f * f, cy + 0.6f * f));
+        disc (g, c, f);
+    }
+
     // The small knob's fluted body, hub and pointer, turned to angle a.
-    void smallLive (juce::Graphics& g, juce::Point<float> c, float R, float a)
+    void smallLive (juce::Graphics& g, juce::Point<float> c, float R, float a, const LayerSprite& hub)
     {
         const float r = 0.56f * R;
         const float cx = c.x, cy = c.y;
         g.setGradientFill (linear (0xFF3A312A, cx - 0.6f * r, cy - 0.7f * r, 0xFF060505, cx + 0.5f * r, cy + 0.7f * r));
         g.fillPath (flutedCircle (r, 12, 0.09f, a), juce::AffineTransform::translation (cx, cy));
 
-        const float f = 0.66f * r;
-        g.setGradientFill (radial (0xFF2A231E, cx - 0.4f * f, cy - 0.6f * f, 0xFF0A0908, cx + 0.5f * f, cy + 0.6f * f));
-        disc (g, c, f);
+        hub.draw (g);
 
         g.setColour (ui::silk.withAlpha ((juce::uint8) 0xE6));
         radialLine (g, c, a, 0.12f * r, 0.92f * r, 1.7f);
@@ -184,8 +199,10 @@ namespace
         disc (g, centre, 0.52f * r);
     }
 
-    // The bar knob's lever, its scuffs and its pointer, turned to angle a.
-    void barLive (juce::Graphics& g, juce::Point<float> centre, float r, float a, unsigned int seed)
+    // The bar knob's lever, its scuffs (drawn, or from `hub` when given) and its pointer, turned
+    // to angle a.
+    void barLive (juce::Graphics& g, juce::Point<float> centre, float r, float a, unsigned int seed,
+                  const LayerSprite* hub)
     {
         const float cx = centre.x, cy = centre.y;
 
@@ -208,7 +225,10 @@ namespace
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x17));
         g.strokePath (lever, juce::PathStrokeType (0.8f), knob);
 
-        scuffs (g, centre, 0.6f * r, seed, 5);
+        if (hub != nullptr)
+            hub->draw (g);
+        else
+            scuffs (g, centre, 0.6f * r, seed, 5);
 
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8C));
         radialLine (g, centre, a, 0.1f * r, 0.92f * r, 0.09f * r);
@@ -216,22 +236,6 @@ namespace
         radialLine (g, centre, a, 0.12f * r, 0.9f * r, 0.05f * r);
     }
 
-    // Where a rotary control of a slider's box sits, and how it turns.
-    struct Dial
-    {
-        juce::String style;
-        unsigned int seed;
-        float R;
-        juce::Point<float> centre;
-
-        Dial (int x, int y, int width, int height, juce::Slider& slider)
-            : style (slider.getProperties().getWithDefault ("knob", "bar").toString()),
-              seed (slider.getName().isEmpty() ? 17u : tex::seedOf (slider.getName())),
-              R ((float) std::min (width, height) / 2.0f),
-              centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f)
-        {
-        }
-    };
 } // namespace
 
 //==============================================================================
@@ -292,6 +296,26 @@ AnalogLookAndFeel::AnalogLookAndFeel()
     setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xFF111111));
 }
 
+AnalogLookAndFeel::Dial::Dial (int x, int y, int width, int height, juce::Slider& slider)
+    : style (slider.getProperties().getWithDefault ("knob", "bar").toString()),
+      seed (slider.getName().isEmpty() ? 17u : tex::seedOf (slider.getName())),
+      R ((float) std::min (width, height) / 2.0f),
+      centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f)
+{
+}
+
+bool AnalogLookAndFeel::HubKey::operator== (const HubKey& o) const
+{
+    return style == o.style && seed == o.seed && juce::exactlyEqual (R, o.R) && centre == o.centre
+           && juce::exactlyEqual (pixelScale, o.pixelScale);
+}
+
+SharedCache<AnalogLookAndFeel::HubKey, LayerSprite>& AnalogLookAndFeel::hubSprites()
+{
+    static SharedCache<HubKey, LayerSprite> cache;
+    return cache;
+}
+
 const juce::Identifier AnalogLookAndFeel::underlayOnBackground { "underlayOnBackground" };
 
 void AnalogLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -330,23 +354,49 @@ void AnalogLookAndFeel::drawRotaryLive (juce::Graphics& g, int x, int y, int wid
     const Dial d (x, y, width, height, slider);
     const float range = rotaryEndAngle - rotaryStartAngle;
     const float a = rotaryStartAngle + sliderPos * range;
+    const auto& hub = hubOf (g, d, slider.getName());
     if (d.style == "big")
-        bigLive (g, d.centre, d.R, a, d.seed);
+        bigLive (g, d.centre, d.R, a, hub);
     else if (d.style == "selector")
     {
         drawSelectorNumerals (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
-        barLive (g, d.centre, 0.66f * d.R, a, d.seed);
+        barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
     }
     else if (d.style == "small")
-        smallLive (g, d.centre, d.R, a);
+        smallLive (g, d.centre, d.R, a, hub);
     else
-        barLive (g, d.centre, 0.66f * d.R, a, d.seed);
+        barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
+}
+
+const LayerSprite& AnalogLookAndFeel::hubOf (juce::Graphics& g, const Dial& d, const juce::String& name)
+{
+    const HubKey key { d.style, d.seed, d.R, d.centre, g.getInternalContext().getPhysicalPixelScaleFactor() };
+    auto& held = hubs[name];
+    if (held.sprite == nullptr || ! (held.key == key))
+    {
+        held.key = key;
+        held.sprite = hubSprites().obtain (key, [&] {
+            const auto r = d.style == "big" ? 0.42f * d.R : d.style == "small" ? 0.37f * d.R : 0.4f * d.R;
+            return LayerSprite::make (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (d.centre).expanded (1.0f),
+                                      key.pixelScale, [&] (juce::Graphics& sg) {
+                                          if (d.style == "big")
+                                              bigHub (sg, d.centre, d.R, d.seed);
+                                          else if (d.style == "small")
+                                              smallHub (sg, d.centre, d.R);
+                                          else
+                                              scuffs (sg, d.centre, 0.6f * 0.66f * d.R, d.seed, 5);
+                                      });
+        });
+        // Kept while the processors keep the face background, so a later editor finds it made.
+        SharedBackground::keepWithPicture ("knob " + name, held.sprite);
+    }
+    return *held.sprite;
 }
 
 void AnalogLookAndFeel::drawBar (juce::Graphics& g, juce::Point<float> centre, float r, float a, unsigned int seed)
 {
     barUnderlay (g, centre, r);
-    barLive (g, centre, r, a, seed);
+    barLive (g, centre, r, a, seed, nullptr);
 }
 
 //==============================================================================

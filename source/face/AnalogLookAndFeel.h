@@ -1,8 +1,13 @@
 #pragma once
 
+#include "face/LayerSprite.h"
 #include "face/Palette.h"
+#include "face/SharedCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
 
 namespace zr
 {
@@ -44,6 +49,37 @@ public:
     static void drawBar (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, unsigned int seed);
 
 private:
+    // Where a rotary control of a slider's box sits, and how it turns.
+    struct Dial
+    {
+        juce::String style;
+        unsigned int seed;
+        float R;
+        juce::Point<float> centre;
+
+        Dial (int x, int y, int width, int height, juce::Slider& slider);
+    };
+    // What lies on a dial's turning parts but never turns (its hub, its scuffs), made once per
+    // dial and device scale for every face, held here per slider name while this look is used.
+    struct HubKey
+    {
+        juce::String style;
+        unsigned int seed;
+        float R;
+        juce::Point<float> centre;
+        float pixelScale;
+
+        bool operator== (const HubKey& o) const;
+    };
+    struct HeldHub
+    {
+        HubKey key;
+        std::shared_ptr<const LayerSprite> sprite;
+    };
+    static SharedCache<HubKey, LayerSprite>& hubSprites();
+    const LayerSprite& hubOf (juce::Graphics& g, const Dial& d, const juce::String& name);
+    std::map<juce::String, HeldHub> hubs;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogLookAndFeel)
 };
 

@@ -78,6 +78,7 @@ namespace
     {
         ZR4Editor editor (*processor);
         auto& face = editor.face;
+        face.underlaysOnBackground = false; // the background alone, without the widgets' underlays
         const auto* source = processor->backgroundCache->getPixelData().get();
 
         for (const float scale : { 0.7f, 1.0f, 1.5f })
@@ -115,6 +116,7 @@ namespace
     TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
     {
         ZR4Editor editor (*processor);
+        editor.face.underlaysOnBackground = false; // the background alone, without the widgets' underlays
         ASSERT_NE (processor->backgroundCache, nullptr);
         const auto& bg = *processor->backgroundCache;
 

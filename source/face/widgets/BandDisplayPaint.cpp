@@ -1,5 +1,6 @@
 #include "face/widgets/BandDisplay.h"
 
+#include "face/LayerSprite.h"
 #include "face/Palette.h"
 #include "face/SharedBackground.h"
 #include "face/SharedCache.h"
@@ -314,8 +315,9 @@ void BandDisplay::paintSpectrum (juce::Graphics& g)
 
 struct BandDisplay::Layers
 {
-    RecordedFills caseLayers, grid, glassUnder, glassOver, rim;
+    RecordedFills caseLayers, grid, rim;
     RadialPixels screenShades; // the glow under everything on the screen, the vignette over it
+    LayerSprite glass;         // specks, scan lines, the vignette and the reflection, over the trace
     std::vector<PreparedText> gridLabels;
     PreparedText unitLabel;
 };
@@ -353,19 +355,29 @@ void BandDisplay::prepareLayers (float pixelScale)
         l.grid = gridLayer (f, pixelScale);
         l.gridLabels = gridLabelsFor (f);
         l.unitLabel = unitLabelFor (f);
-        l.glassUnder = glassUnderLayer (f, pixelScale);
-        l.glassOver = glassOverLayer (f, pixelScale);
         l.rim = rimLayer (f, pixelScale);
 
         // The phosphor's glow and the vignette over everything on the screen: two radial
         // gradients about the screen's centre, made as images once for the size.
         const auto& screen = f.screen;
         if (! screen.isEmpty())
-            l.screenShades.render ({ { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704),
-                                       { 20.0f, 10.0f }, true },
-                                     { juce::Colours::transparentBlack, screen.getCentre(),
-                                       displayAlpha (juce::Colours::black, 0x8C), { 20.0f, 10.0f }, true } },
-                                   screen, pixelScale, screen);
+            l.screenShades.render (
+                { { juce::Colour (0xFF0F2A18), screen.getCentre(), juce::Colour (0xFF020704), { 20.0f, 10.0f }, true },
+                  { juce::Colours::transparentBlack,
+                    screen.getCentre(),
+                    displayAlpha (juce::Colours::black, 0x8C),
+                    { 20.0f, 10.0f },
+                    true } },
+                screen, pixelScale, screen);
+
+        const auto glassUnder = glassUnderLayer (f, pixelScale);
+        const auto glassOver = glassOverLayer (f, pixelScale);
+        l.glass = LayerSprite::make (screen, pixelScale, [&] (juce::Graphics& g) {
+            g.reduceClipRegion (screenShape);
+            glassUnder.replay (g);
+            l.screenShades.draw (g, 1, screen);
+            glassOver.replay (g);
+        });
         return l;
     });
     // Kept while the processors keep the face background, so a later editor need not make them.
@@ -435,9 +447,7 @@ void BandDisplay::paint (juce::Graphics& g)
         paintSpectrum (g);
         paintSplit (g, plot, v);
 
-        layers->glassUnder.replay (g);
-        layers->screenShades.draw (g, 1, screenArea ((float) getWidth(), (float) getHeight()));
-        layers->glassOver.replay (g);
+        layers->glass.draw (g);
     }
 
     layers->rim.replay (g);

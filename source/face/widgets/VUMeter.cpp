@@ -1,5 +1,6 @@
 #include "face/widgets/VUMeter.h"
 
+#include "face/LayerSprite.h"
 #include "face/Palette.h"
 #include "face/SharedBackground.h"
 #include "face/SharedCache.h"
@@ -171,7 +172,8 @@ struct VUMeter::Layers
         juce::String text;
         PreparedText glyphs;
     };
-    RecordedFills caseLayers, underNeedle, majorMarks, minorMarks, overNeedle;
+    RecordedFills caseLayers, underNeedle, majorMarks, minorMarks;
+    LayerSprite glass; // everything over the needle
     std::array<Numeral, numLevels> numerals;
     PreparedText unit, captionText, modelText;
 };
@@ -334,7 +336,7 @@ void VUMeter::prepareMinorMarks (Layers& l, const Dial& d, float pixelScale)
 // Shade, dust, glare, crack and sheen over the needle.
 void VUMeter::prepareGlass (Layers& l, const Dial& d, float pixelScale) const
 {
-    l.overNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
+    const auto overNeedle = RecordedFills::record (pixelScale, [&] (juce::Graphics& g) {
         using juce::Colour;
         namespace Colours = juce::Colours;
         const auto W = d.W, H = d.H, left = d.left, top = d.top;
@@ -374,6 +376,10 @@ void VUMeter::prepareGlass (Layers& l, const Dial& d, float pixelScale) const
         g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x1F), left, top,
                                                  Colours::transparentWhite, left + 0.4f * W, top + H, false));
         g.fillRect (juce::Rectangle<float> (left, top, juce::jmax (0.45f * W, 0.0f), H));
+    });
+    l.glass = LayerSprite::make (d.window, pixelScale, [&] (juce::Graphics& g) {
+        g.reduceClipRegion (d.window.getSmallestIntegerContainer());
+        overNeedle.replay (g, true);
     });
 }
 
@@ -467,7 +473,7 @@ void VUMeter::paint (juce::Graphics& g)
         g.setColour (Colour (0xFF121110));
         g.drawLine (line, needleThickness);
 
-        layers->overNeedle.replay (g, true);
+        layers->glass.draw (g);
     }
 
     g.setColour (displayAlpha (Colours::black, 0xBF));

@@ -1,5 +1,7 @@
-// The band display and the meters draw what the plain layer-by-layer drawing draws, within one
-// level per channel, at the scales a window shows them and after a change of size or scale.
+// The band display and the meters draw what the plain layer-by-layer drawing draws, at the scales
+// a window shows them and after a change of size or scale: within four levels per channel, as
+// their glass is blended from one picture of all its layers (LayerSprite), which rounds the
+// faint layers' edges a little apart from drawing them one by one.
 #include "support/PixelTestSupport.h"
 #include "reference/ReferenceWidgets.h"
 
@@ -48,7 +50,7 @@ void expectSamePicture (juce::Component& widget, const std::function<void (juce:
         const auto w = widget.getWidth(), h = widget.getHeight();
         const auto shown = picture (w, h, p.scale, p.origin, paint);
         const auto expected = picture (w, h, p.scale, p.origin, reference);
-        EXPECT_EQ (differingPixels (shown, expected, 1), 0)
+        EXPECT_EQ (differingPixels (shown, expected, 4), 0)
             << what << " at scale " << p.scale << ", origin " << p.origin.toString();
     }
 }
