@@ -316,6 +316,8 @@ SharedCache<AnalogLookAndFeel::HubKey, LayerSprite>& AnalogLookAndFeel::hubSprit
     return cache;
 }
 
+int AnalogLookAndFeel::hubPicturesHeld() { return hubSprites().held(); }
+
 const juce::Identifier AnalogLookAndFeel::underlayOnBackground { "underlayOnBackground" };
 
 void AnalogLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

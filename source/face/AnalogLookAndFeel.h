@@ -39,6 +39,8 @@ public:
     // of it) is drawn over it on every paint. drawRotarySlider draws both, or the live layer
     // alone while the slider property `underlayOnBackground` is true.
     static const juce::Identifier underlayOnBackground;
+    // How many dials' hub pictures the process holds (made once per dial and device scale).
+    static int hubPicturesHeld();
     void drawRotaryUnderlay (juce::Graphics& g, int x, int y, int width, int height, float rotaryStartAngle,
                              float rotaryEndAngle, juce::Slider& slider);
     void drawRotaryLive (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
