@@ -323,13 +323,20 @@ void printResult (const Result& r, int n)
         laterWall.push_back (r.opens[i].wall);
         laterBuilt.push_back (r.opens[i].constructionCpu);
     }
-    const double worstLater = laterCpu.empty() ? 0.0 : *std::max_element (laterCpu.begin(), laterCpu.end());
+    const auto worstAt = std::max_element (laterCpu.begin(), laterCpu.end());
+    const double worstLater = laterCpu.empty() ? 0.0 : *worstAt;
+    auto sortedLater = laterCpu;
+    std::sort (sortedLater.begin(), sortedLater.end());
+    const double p90Later = sortedLater.empty() ? 0.0 : sortedLater[sortedLater.size() * 9 / 10];
     std::printf ("\n%-44s %9s %9s %12s\n", "first open to the end of its first paint", "CPU ms", "wall ms",
                  "of it built");
     std::printf ("%-44s %9.2f %9.2f %12.2f\n", "first instance", r.opens.front().cpu, r.opens.front().wall,
                  r.opens.front().constructionCpu);
     std::printf ("%-44s %9.2f %9.2f %12.2f   (worst %.2f; target <= 5)\n", "later instances, median", median (laterCpu),
                  median (laterWall), median (laterBuilt), worstLater);
+    if (! laterCpu.empty())
+        std::printf ("%-44s %9.2f   (the worst: instance %d)\n", "later instances, 90th percentile", p90Later,
+                     (int) (worstAt - laterCpu.begin()) + 2);
     std::printf ("%-44s %9.2f %9.2f %12.2f\n", "second editor of the first instance", r.reopen.cpu, r.reopen.wall,
                  r.reopen.constructionCpu);
     if (median (laterCpu) > 0.0)

@@ -29,8 +29,8 @@ public:
             return s;
         s.image = juce::Image (juce::Image::ARGB, s.pixels.getWidth(), s.pixels.getHeight(), true);
         juce::Graphics g (s.image);
-        g.addTransform (juce::AffineTransform::scale (pixelScale)
-                            .translated ((float) -s.pixels.getX(), (float) -s.pixels.getY()));
+        g.addTransform (
+            juce::AffineTransform::scale (pixelScale).translated ((float) -s.pixels.getX(), (float) -s.pixels.getY()));
         draw (g);
         return s;
     }
@@ -42,8 +42,8 @@ public:
             return;
         const juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f); // an image is drawn at the opacity of the current fill
-        g.drawImageTransformed (
-            image, juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY()).scaled (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
+                                           .scaled (1.0f / scale));
     }
 
     bool isEmpty() const noexcept { return ! image.isValid(); }

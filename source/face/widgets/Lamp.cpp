@@ -1,5 +1,8 @@
 #include "face/widgets/Lamp.h"
 
+#include "face/SharedBackground.h"
+#include "face/SharedCache.h"
+
 namespace zr
 {
 Lamp::Lamp (juce::Colour c) : colour (c) { setInterceptsMouseClicks (false, false); }
@@ -14,7 +17,57 @@ void Lamp::setOn (bool v)
     repaint();
 }
 
+namespace
+{
+    struct PictureKey
+    {
+        int width, height;
+        juce::Colour colour;
+        bool on;
+        float pixelScale;
+
+        bool operator== (const PictureKey& o) const
+        {
+            return width == o.width && height == o.height && colour == o.colour && on == o.on
+                   && juce::exactlyEqual (pixelScale, o.pixelScale);
+        }
+    };
+
+    SharedCache<PictureKey, LayerSprite>& pictures()
+    {
+        static SharedCache<PictureKey, LayerSprite> cache;
+        return cache;
+    }
+} // namespace
+
+int Lamp::picturesHeld() { return pictures().held(); }
+
 void Lamp::paint (juce::Graphics& g)
+{
+    // A lamp shows one of two pictures, made once per size, colour, state and scale for every
+    // lamp of the process, and kept with the face background for later editors.
+    const PictureKey key { getWidth(), getHeight(), colour, on, g.getInternalContext().getPhysicalPixelScaleFactor() };
+    auto& shown = held[on ? 1 : 0];
+    if (shown.picture == nullptr || shown.width != key.width || shown.height != key.height
+        || ! juce::exactlyEqual (shown.scale, key.pixelScale))
+    {
+        shown = { pictures().obtain (key,
+                                     [&] {
+                                         return LayerSprite::make (getLocalBounds().toFloat(), key.pixelScale,
+                                                                   [&] (juce::Graphics& sg) {
+                                                                       sg.reduceClipRegion (getLocalBounds());
+                                                                       paintLamp (sg);
+                                                                   });
+                                     }),
+                  key.width, key.height, key.pixelScale };
+        SharedBackground::keepWithPicture ("lamp " + juce::String (getWidth()) + "x" + juce::String (getHeight()) + " "
+                                               + colour.toString() + (on ? " lit" : " dark"),
+                                           shown.picture);
+    }
+    shown.picture->draw (g);
+}
+
+void Lamp::paintLamp (juce::Graphics& g) const
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float cx = w / 2.0f, cy = h / 2.0f;

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "face/LayerSprite.h"
+
+#include <memory>
+
 namespace zr
 {
 // A round indicator lamp in a metal bezel; glows with a halo when lit. Ignores the mouse.
@@ -19,8 +23,21 @@ public:
 
     const juce::Colour colour;
 
+    // How many lamp pictures the process holds.
+    static int picturesHeld();
+
 private:
     bool on = false;
+    // The lamp drawn shape by shape, into its picture.
+    void paintLamp (juce::Graphics& g) const;
+    // The dark and the lit picture this lamp shows, and the size and scale each was made for.
+    struct Held
+    {
+        std::shared_ptr<const LayerSprite> picture;
+        int width = 0, height = 0;
+        float scale = 0.0f;
+    };
+    Held held[2];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lamp)
 };
