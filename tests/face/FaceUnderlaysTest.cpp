@@ -60,11 +60,10 @@ namespace
                   for (auto* param : p.getParameters())
                       param->setValueNotifyingHost (1.0f);
               } },
-            { "a knob focused, an edge lit",
+            { "a model chosen, an edge lit",
               [] (ZR4Processor& p, ZR4Editor& e) {
                   setParam (p, "shape2", 3.0f);
                   e.face.bandDisplay.hoverEdge = 1;
-                  e.face.knobs[3]->slider.setWantsKeyboardFocus (true);
               } },
         };
 
