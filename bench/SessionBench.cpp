@@ -14,6 +14,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -126,14 +127,25 @@ struct Session
 struct Open
 {
     double cpu, wall, constructionCpu;
+    long pageFaults; // minor faults: memory the process touched for the first time
 };
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 Open openPaintClose (zr::ZR4Processor& processor)
 {
-    // The host's window surface is there before the editor: its making is not the editor's.
+    // The host's window surface is there, and in memory, before the editor: neither its making
+    // nor the first touch of its pages is the editor's.
     const auto size = processor.editorSize();
-    juce::Image window (juce::Image::ARGB, size.x, size.y, true);
+    juce::Image window (juce::Image::ARGB, size.x, size.y, false);
+    window.clear (window.getBounds(), juce::Colours::black);
 
+    const long faults0 = minorFaults();
     const double cpu0 = processCpuMs(), wall0 = wallMs();
     auto editor = std::make_unique<zr::ZR4Editor> (processor);
     const double built = processCpuMs();
@@ -141,7 +153,7 @@ Open openPaintClose (zr::ZR4Processor& processor)
         juce::Graphics g (window);
         editor->paintEntireComponent (g, false);
     }
-    const Open done { processCpuMs() - cpu0, wallMs() - wall0, built - cpu0 };
+    const Open done { processCpuMs() - cpu0, wallMs() - wall0, built - cpu0, minorFaults() - faults0 };
     editor.reset();
     return done;
 }
@@ -335,8 +347,16 @@ void printResult (const Result& r, int n)
     std::printf ("%-44s %9.2f %9.2f %12.2f   (worst %.2f; target <= 5)\n", "later instances, median", median (laterCpu),
                  median (laterWall), median (laterBuilt), worstLater);
     if (! laterCpu.empty())
-        std::printf ("%-44s %9.2f   (the worst: instance %d)\n", "later instances, 90th percentile", p90Later,
-                     (int) (worstAt - laterCpu.begin()) + 2);
+    {
+        const auto worst = (size_t) (worstAt - laterCpu.begin()) + 1;
+        std::vector<double> laterFaults;
+        for (size_t i = 1; i < r.opens.size(); ++i)
+            laterFaults.push_back ((double) r.opens[i].pageFaults);
+        std::printf ("%-44s %9.2f   (the worst: instance %zu)\n", "later instances, 90th percentile", p90Later,
+                     worst + 1);
+        std::printf ("%-44s %9ld %9.0f %12ld\n", "page faults: first, later median, the worst's",
+                     r.opens.front().pageFaults, median (laterFaults), r.opens[worst].pageFaults);
+    }
     std::printf ("%-44s %9.2f %9.2f %12.2f\n", "second editor of the first instance", r.reopen.cpu, r.reopen.wall,
                  r.reopen.constructionCpu);
     if (median (laterCpu) > 0.0)
