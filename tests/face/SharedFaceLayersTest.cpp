@@ -1,5 +1,5 @@
 // What the face's widgets make from their size, scale and seeds alone is made once for every face
-// of the process: the band display's layers and the dials' hub pictures are shared by two
+// of the process: the band display's layers, the dials' hub pictures and the lamps' pictures are shared by two
 // processors' editors, kept while the processors keep the face background, and freed with the
 // last of them.
 #include "face/SharedBackground.h"
@@ -17,6 +17,7 @@ namespace
         ASSERT_FALSE (SharedBackground::isHeld());
         const int displaysBefore = BandDisplay::layerSetsHeld();
         const int hubsBefore = AnalogLookAndFeel::hubPicturesHeld();
+        const int lampsBefore = Lamp::picturesHeld();
         constexpr int dials = 24;
 
         auto a = std::make_unique<ZR4Processor>();
@@ -35,8 +36,11 @@ namespace
         // Closed, the editors leave what they made with the picture for the next editor.
         const auto shown = pixeltest::paintWhole (*editorA);
         const auto* atScaleOne = editorA->face.bandDisplay.sharedLayers();
+        const int lampsShown = Lamp::picturesHeld();
+        EXPECT_GT (lampsShown, lampsBefore);
         editorA.reset();
         editorB.reset();
+        EXPECT_EQ (Lamp::picturesHeld(), lampsShown);
         EXPECT_EQ (BandDisplay::layerSetsHeld(), displaysBefore + 1);
         EXPECT_EQ (AnalogLookAndFeel::hubPicturesHeld(), hubsBefore + dials);
         {
@@ -60,6 +64,7 @@ namespace
         b.reset();
         EXPECT_EQ (BandDisplay::layerSetsHeld(), displaysBefore);
         EXPECT_EQ (AnalogLookAndFeel::hubPicturesHeld(), hubsBefore);
+        EXPECT_EQ (Lamp::picturesHeld(), lampsBefore);
     }
 } // namespace
 } // namespace zr

@@ -42,29 +42,29 @@ namespace
 
 int Lamp::picturesHeld() { return pictures().held(); }
 
-void Lamp::paint (juce::Graphics& g)
+void Lamp::paint (juce::Graphics& g) { pictureAt (g.getInternalContext().getPhysicalPixelScaleFactor()).draw (g); }
+
+const LayerSprite& Lamp::pictureAt (float pixelScale)
 {
     // A lamp shows one of two pictures, made once per size, colour, state and scale for every
     // lamp of the process, and kept with the face background for later editors.
-    const PictureKey key { getWidth(), getHeight(), colour, on, g.getInternalContext().getPhysicalPixelScaleFactor() };
     auto& shown = held[on ? 1 : 0];
-    if (shown.picture == nullptr || shown.width != key.width || shown.height != key.height
-        || ! juce::exactlyEqual (shown.scale, key.pixelScale))
-    {
-        shown = { pictures().obtain (key,
-                                     [&] {
-                                         return LayerSprite::make (getLocalBounds().toFloat(), key.pixelScale,
-                                                                   [&] (juce::Graphics& sg) {
-                                                                       sg.reduceClipRegion (getLocalBounds());
-                                                                       paintLamp (sg);
-                                                                   });
-                                     }),
-                  key.width, key.height, key.pixelScale };
-        SharedBackground::keepWithPicture ("lamp " + juce::String (getWidth()) + "x" + juce::String (getHeight()) + " "
-                                               + colour.toString() + (on ? " lit" : " dark"),
-                                           shown.picture);
-    }
-    shown.picture->draw (g);
+    if (shown.picture != nullptr && shown.width == getWidth() && shown.height == getHeight()
+        && juce::exactlyEqual (shown.scale, pixelScale))
+        return *shown.picture;
+
+    const PictureKey key { getWidth(), getHeight(), colour, on, pixelScale };
+    auto picture = pictures().obtain (key, [&] {
+        return LayerSprite::make (getLocalBounds().toFloat(), pixelScale, [&] (juce::Graphics& g) {
+            g.reduceClipRegion (getLocalBounds());
+            paintLamp (g);
+        });
+    });
+    SharedBackground::keepWithPicture ("lamp " + juce::String (key.width) + "x" + juce::String (key.height) + " "
+                                           + colour.toString() + (on ? " lit" : " dark"),
+                                       picture);
+    shown = { std::move (picture), key.width, key.height, pixelScale };
+    return *shown.picture;
 }
 
 void Lamp::paintLamp (juce::Graphics& g) const

@@ -30,6 +30,8 @@ private:
     bool on = false;
     // The lamp drawn shape by shape, into its picture.
     void paintLamp (juce::Graphics& g) const;
+    // The picture of the lamp's state at a device scale.
+    const LayerSprite& pictureAt (float pixelScale);
     // The dark and the lit picture this lamp shows, and the size and scale each was made for.
     struct Held
     {
