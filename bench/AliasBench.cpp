@@ -22,7 +22,6 @@ using zr::Quality;
 using zr::ShapeModel;
 
 constexpr int blockSize = 512;
-const char* const modelNames[] { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
 constexpr std::array<double, 3> testHz { 5000.0, 9000.0, 15000.0 };
 
 EngineSettings allBands (ShapeModel model, float driveDb, Quality quality)
@@ -105,7 +104,7 @@ void printAliasTable (const char* title, const std::array<float, zr::numShapeMod
     for (int m = 0; m < zr::numShapeModels; ++m)
         for (double rate : { 44100.0, 48000.0 })
         {
-            std::printf ("| %s | %+.2f | %.1f |", modelNames[m], drives[(size_t) m], rate / 1000.0);
+            std::printf ("| %s | %+.2f | %.1f |", zr::shapeModels[m].name, drives[(size_t) m], rate / 1000.0);
             for (auto quality : { Quality::standard, Quality::high })
                 for (auto hz : testHz)
                     std::printf (" %.1f |",

@@ -4,6 +4,7 @@
 // automation of every parameter.
 #include "PluginProcessor.h"
 #include "reference/ReferenceEngine.h"
+#include "reference/ShaperCurves.h"
 #include "engine/Shaper.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,16 @@ float roundedCurve (zr::ShapeModel model, float x)
             return v / (float) std::pow ((double) (t * t * t + 1.0f), (double) 0.16666667f);
         }
         case zr::ShapeModel::fuzz:
+        {
+            // The reference's constants in the float steps the curve takes.
+            constexpr auto gainAbove = (float) shaper_curves::fuzz::gainAbove;
+            constexpr auto gainBelow = (float) shaper_curves::fuzz::gainBelow;
+            constexpr auto slope = (float) shaper_curves::fuzz::slope;
+            constexpr auto kneeBelow = (float) shaper_curves::fuzz::kneeBelow;
             if (x >= 0.0f)
-                return 0.85f * (float) std::tanh ((double) (3.0f * x));
-            return -0.55f * (float) std::tanh ((double) ((x * -3.0f) / 0.65f));
+                return gainAbove * (float) std::tanh ((double) (slope * x));
+            return -gainBelow * (float) std::tanh ((double) ((x * -slope) / kneeBelow));
+        }
         case zr::ShapeModel::fold: return (float) std::sin ((double) (1.4f * x));
         case zr::ShapeModel::tape: break;
     }

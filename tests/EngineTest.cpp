@@ -842,7 +842,7 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
     const auto driveGain = std::pow (10.0, (driveDb + inputDb) / 20.0);
     const auto level = std::pow (10.0, levelDb / 20.0), output = std::pow (10.0, outputDb / 20.0);
 
-    for (int shape = 0; shape < 5; ++shape)
+    for (int shape = 0; shape < zr::numShapeModels; ++shape)
         for (const double bandMix : { 100.0, 50.0, 0.0 })
         {
             auto audio = tones ({ { f0, amplitude } }, settle + window);
@@ -876,7 +876,7 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
                 const auto actual = component (audio, 0, hz, settle, window);
 
                 EXPECT_NEAR (std::abs (actual - expected), 0.0, 1.0e-4)
-                    << shaper_curves::names[shape] << ", band mix " << bandMix << " %, harmonic " << n << ": got "
+                    << shaper_curves::name (shape) << ", band mix " << bandMix << " %, harmonic " << n << ": got "
                     << std::abs (actual) << " at " << std::arg (actual) << " rad, expected " << std::abs (expected)
                     << " at " << std::arg (expected) << " rad";
             }

@@ -13,8 +13,7 @@ namespace zr
 // The extra oversampling around one band's curve in High quality: the band, already
 // at four times the host rate and driven, goes up through 2x half-band stages, through
 // its curve, and down again. A model gets only the stages its curve needs for its
-// folded harmonics to stay inaudible: Fuzz's near-square edges one more than the
-// saturating curves, Fold one fewer (at 16x it aliases no less than at 8x). Every
+// folded harmonics to stay inaudible (its row in shapeModels says how many). Every
 // model's path is padded to the same delay, a whole number of host samples, so a
 // model change moves nothing in time.
 class CurveOversampler
@@ -26,7 +25,7 @@ public:
     // twice the host rate the network's own 4x already covers one of them.
     static int stagesFor (ShapeModel model, double hostRate) noexcept
     {
-        const auto stages = model == ShapeModel::fuzz ? 3 : model == ShapeModel::fold ? 1 : 2;
+        const auto stages = infoOf (model).highStages;
         const auto coveredByRate = (hostRate > 50000.0 ? 1 : 0) + (hostRate > 100000.0 ? 1 : 0);
         return std::max (0, stages - coveredByRate);
     }
@@ -129,4 +128,13 @@ private:
     int numStages = 0;
     int totalDelay = 0;
 };
+
+static_assert (
+    [] {
+        for (const auto& row : shapeModels)
+            if (row.highStages < 0 || row.highStages > CurveOversampler::maxStages)
+                return false;
+        return true;
+    }(),
+    "a model's High stages are 0 to CurveOversampler::maxStages");
 } // namespace zr

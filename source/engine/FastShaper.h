@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ShapeModel.h"
+#include "engine/Shaper.h"
 #include "engine/Vec4.h"
 
 #include <cmath>
@@ -160,8 +161,8 @@ namespace fastcurve
         else if constexpr (Model == ShapeModel::fuzz)
         {
             const I4 positive = x >= 0.0f;
-            const F4 t = tanh (select (positive, 3.0f * x, (x * -3.0f) / 0.65f));
-            return select (positive, 0.85f * t, -0.55f * t);
+            const F4 t = tanh (select (positive, fuzzcurve::slope * x, (x * -fuzzcurve::slope) / fuzzcurve::kneeBelow));
+            return select (positive, fuzzcurve::gainAbove * t, -fuzzcurve::gainBelow * t);
         }
         else if constexpr (Model == ShapeModel::fold)
         {
@@ -169,6 +170,7 @@ namespace fastcurve
         }
         else
         {
+            static_assert (Model != Model, "every ShapeModel needs its curve here");
             return x;
         }
     }

@@ -55,8 +55,8 @@ namespace highcurve
         else if constexpr (Model == ShapeModel::fuzz)
         {
             const I4 positive = x >= 0.0f;
-            const F4 t = tanh (select (positive, 3.0f * x, (x * -3.0f) / 0.65f));
-            return select (positive, 0.85f * t, -0.55f * t);
+            const F4 t = tanh (select (positive, fuzzcurve::slope * x, (x * -fuzzcurve::slope) / fuzzcurve::kneeBelow));
+            return select (positive, fuzzcurve::gainAbove * t, -fuzzcurve::gainBelow * t);
         }
         else
         {

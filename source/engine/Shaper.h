@@ -7,8 +7,19 @@
 
 namespace zr
 {
-// The memoryless band nonlinearity: five transfer curves picked by the band's
-// model. No state, no gain.
+// The Fuzz curve's halves, shared by every evaluation of it: gainAbove tanh (slope x)
+// above 0, -gainBelow tanh (slope |x| / kneeBelow) below, so the lower half is lower
+// and steeper.
+namespace fuzzcurve
+{
+    inline constexpr float gainAbove = 0.85f;
+    inline constexpr float gainBelow = 0.55f;
+    inline constexpr float slope = 3.0f;
+    inline constexpr float kneeBelow = 0.65f;
+} // namespace fuzzcurve
+
+// The memoryless band nonlinearity: one transfer curve per model, picked by the
+// band's model. No state, no gain.
 struct Shaper
 {
     // The Tube curve's output at 0 before correction, tanhf (0.35f), and the factor
@@ -44,8 +55,8 @@ struct Shaper
 
             case ShapeModel::fuzz:
                 if (x >= 0.0f)
-                    return 0.85f * std::tanh (3.0f * x);
-                return -0.55f * std::tanh ((x * -3.0f) / 0.65f);
+                    return fuzzcurve::gainAbove * std::tanh (fuzzcurve::slope * x);
+                return -fuzzcurve::gainBelow * std::tanh ((x * -fuzzcurve::slope) / fuzzcurve::kneeBelow);
 
             case ShapeModel::fold: return std::sin (1.4f * x);
         }

@@ -1,6 +1,7 @@
 #include "face/FacePanel.h"
 
 #include "face/Palette.h"
+#include "face/ShapeLegend.h"
 #include "face/Texture.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace
     const juce::Rectangle<float> mainPanel { 14.0f, 14.0f, 1092.0f, 732.0f };
     const juce::Rectangle<float> lowerPlate { 24.0f, 388.0f, 1072.0f, 348.0f };
     const juce::Rectangle<float> namePlate { 32.0f, 24.0f, 392.0f, 72.0f };
-    const juce::Rectangle<float> legendPlate { 868.0f, 614.0f, 212.0f, 112.0f };
+    const juce::Rectangle<float> legendPlate = legend::plate;
 
     juce::Colour bright (juce::Colour c) { return c.brighter (0.15f); }
 
@@ -208,9 +209,9 @@ namespace
           0.1f,
           true },
         /* 18 */
-        { "", { legendPlate.getX() + 40.0f, 0, 18, 15 }, 13.5f, true, true, inkArgb, Just::centre, 0.1f, true },
+        { "", { legendPlate.getX() + 40.0f, 0, 18, legend::rowHeight }, 13.5f, true, true, inkArgb, Just::centre, 0.1f, true },
         /* 19 */
-        { "", { legendPlate.getX() + 66.0f, 0, 120, 15 }, 15.0f, true, false, inkArgb, Just::left, 0.1f, true },
+        { "", { legendPlate.getX() + 66.0f, 0, 120, legend::rowHeight }, 15.0f, true, false, inkArgb, Just::left, 0.1f, true },
     };
 
     void print (juce::Graphics& g, int row) { print (g, letters[row]); }
@@ -390,21 +391,33 @@ namespace
             print (g, row);
     }
 
+    // A legend row closed up with the rest when more models share the plate.
+    void scaleRow (Lettering& row)
+    {
+        if (legend::textScale < 1.0f)
+        {
+            row.area.setHeight (row.area.getHeight() * legend::textScale);
+            row.size *= legend::textScale;
+        }
+    }
+
     // 10. Shape legend: it explains the numbers around the shape selectors.
     void shapeLegend (const Canvas& c)
     {
         auto& g = c.g;
         metalPlate (g, legendPlate, 33, c.textures.get (legendPlateSurface));
         print (g, 17);
-        for (int i = 0; i < shapeNames.size(); ++i)
+        for (int i = 0; i < numShapeModels; ++i)
         {
-            const float y = legendPlate.getY() + 28.0f + 15.5f * (float) i;
+            const float y = legend::rowTop (i);
             auto number = letters[18];
             number.area.setY (y);
+            scaleRow (number);
             print (g, number, juce::String (i + 1));
             auto name = letters[19];
             name.area.setY (y);
-            print (g, name, shapeNames[i].toUpperCase());
+            scaleRow (name);
+            print (g, name, juce::String::fromUTF8 (shapeModels[i].legend));
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ShapeModel.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -29,8 +31,13 @@ namespace zr
 constexpr int numBands = 4;
 constexpr int numParameters = 33;
 
-// Shaper model names in index order; the index is every band's shape value.
-inline const juce::StringArray shapeNames { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
+// Shaper model names in index order (from shapeModels); the index is every band's shape value.
+inline const juce::StringArray shapeNames = [] {
+    juce::StringArray names;
+    for (const auto& row : shapeModels)
+        names.add (row.name);
+    return names;
+}();
 
 // Quality mode names in index order; the index is the quality parameter's value.
 inline const juce::StringArray qualityNames { "Standard", "High" };

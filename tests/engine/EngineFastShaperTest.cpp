@@ -2,6 +2,7 @@
 // independently of both implementations, and against the plain curves.
 #include "engine/FastShaper.h"
 #include "engine/Shaper.h"
+#include "reference/ShaperCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,28 @@ namespace
 
 double exactCurve (int model, double x)
 {
-    switch (model)
+    using zr::ShapeModel;
+    namespace fuzz = shaper_curves::fuzz;
+    switch (static_cast<ShapeModel> (model))
     {
-        case 0: return (std::tanh (x + 0.35) - std::tanh (0.35)) / (1.0 - std::tanh (0.35) * std::tanh (0.35));
-        case 1:
+        case ShapeModel::tube:
+            return (std::tanh (x + 0.35) - std::tanh (0.35)) / (1.0 - std::tanh (0.35) * std::tanh (0.35));
+        case ShapeModel::tape:
         {
             const auto v = std::clamp (x, -1.0e6, 1.0e6);
             return v / std::sqrt (v * v + 1.0);
         }
-        case 2:
+        case ShapeModel::transistor:
         {
             const auto v = std::clamp (x, -1.0e6, 1.0e6);
             return v / std::pow (std::pow (v, 6.0) + 1.0, (double) 0.16666667f);
         }
-        case 3: return x >= 0.0 ? 0.85 * std::tanh (3.0 * x) : -0.55 * std::tanh (-3.0 * x / 0.65);
-        default: return std::sin ((double) (1.4f * (float) x)); // the float argument the curve forms
+        case ShapeModel::fuzz:
+            return x >= 0.0 ? fuzz::gainAbove * std::tanh (fuzz::slope * x)
+                            : -fuzz::gainBelow * std::tanh (-fuzz::slope * x / fuzz::kneeBelow);
+        case ShapeModel::fold: return std::sin ((double) (1.4f * (float) x)); // the float argument the curve forms
     }
+    return std::nan ("");
 }
 
 // Every input class: a dense sweep where the curves bend, powers of ten up to the
@@ -65,14 +72,14 @@ std::vector<float> curveInputs()
 TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeRange)
 {
     const auto xs = curveInputs();
-    const char* const names[] { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
     // Two units in the last place at the curves' largest outputs (1.5), which the
     // float steps around the library call already take; the library's own tanh is
     // up to about three units from the exact curve.
     constexpr double absoluteBound = 2.5e-7, libraryBound = 4.0e-7, relativeBound = 2.5e-7;
 
-    for (int model = 0; model < 5; ++model)
+    for (int model = 0; model < zr::numShapeModels; ++model)
     {
+        const auto* const name = zr::shapeModels[model].name;
         double worstAbsolute = 0.0, worstRelative = 0.0, worstLibrary = 0.0;
         float worstAt = 0.0f;
         for (size_t i = 0; i < xs.size(); i += 4)
@@ -86,7 +93,7 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
                 const auto got = (double) y[lane];
                 if (std::isnan (exact))
                 {
-                    EXPECT_TRUE (std::isnan (got)) << names[model] << " at " << x;
+                    EXPECT_TRUE (std::isnan (got)) << name << " at " << x;
                     continue;
                 }
                 const auto error = std::abs (got - exact);
@@ -110,15 +117,15 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
                 if ((model == 0 || model == 3) && std::abs (x) >= 10.0f && std::isfinite (x))
                 {
                     EXPECT_EQ (y[lane], zr::Shaper::process (static_cast<zr::ShapeModel> (model), x))
-                        << names[model] << " at " << x;
+                        << name << " at " << x;
                 }
             }
         }
         std::printf ("    %-10s worst absolute error %.3g (at %g), relative %.3g; against the float library %.3g\n",
-                     names[model], worstAbsolute, (double) worstAt, worstRelative, worstLibrary);
-        EXPECT_LE (worstAbsolute, absoluteBound) << names[model] << " at " << worstAt;
-        EXPECT_LE (worstRelative, relativeBound) << names[model];
-        EXPECT_LE (worstLibrary, libraryBound) << names[model];
+                     name, worstAbsolute, (double) worstAt, worstRelative, worstLibrary);
+        EXPECT_LE (worstAbsolute, absoluteBound) << name << " at " << worstAt;
+        EXPECT_LE (worstRelative, relativeBound) << name;
+        EXPECT_LE (worstLibrary, libraryBound) << name;
     }
 }
 

@@ -3,6 +3,7 @@
 // mode reports against the delay of a click, the clean paths against the analogue
 // all-pass of the split, noise against Standard's, and a switch of mode mid-stream.
 #include "engine/Engine.h"
+#include "reference/ShaperCurves.h"
 #include "support/AliasMeter.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using zr::ShapeModel;
 using Complex = std::complex<double>;
 constexpr double pi = std::numbers::pi;
 constexpr int blockSize = 512;
-const char* const modelNames[] { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
+const char* modelName (int model) { return zr::shapeModels[model].name; }
 
 std::vector<float> sine (double hz, double amplitude, double rate, int count)
 {
@@ -97,9 +98,9 @@ TEST (EngineHighQuality, AliasingStaysAtOrBelowMinus60DbInEveryModelAndBand)
             {
                 const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::high), rate,
                                               where.hz);
-                EXPECT_LE (reading.aliasDb, -60.0) << modelNames[m] << ", " << where.name << " at " << rate
+                EXPECT_LE (reading.aliasDb, -60.0) << modelName (m) << ", " << where.name << " at " << rate
                                                    << " Hz: line at " << reading.aliasHz << " Hz";
-                EXPECT_GT (reading.fundamentalDb, -40.0) << modelNames[m] << ", " << where.name; // the sine got through
+                EXPECT_GT (reading.fundamentalDb, -40.0) << modelName (m) << ", " << where.name; // the sine got through
             }
 }
 
@@ -110,7 +111,7 @@ TEST (EngineHighQuality, StandardAliasesAboveMinus60DbInEveryModel)
     {
         const auto reading = aliasOf (driven (static_cast<ShapeModel> (m), where, Quality::standard), 48000.0,
                                       where.hz);
-        EXPECT_GT (reading.aliasDb, -60.0) << modelNames[m];
+        EXPECT_GT (reading.aliasDb, -60.0) << modelName (m);
     }
 }
 
@@ -165,6 +166,26 @@ int peakIndex (const std::vector<float>& x)
 
 // The latency each mode reports, pinned, and the delay of a click through each of the
 // three paths (the clean sum, a band's clean part, its curve) in each mode.
+// Each model's extra 2x stages around its curve: the hardest corners get the most, and
+// each doubling of the host rate past 50 and 100 kHz takes one away.
+TEST (EngineHighQuality, EachModelRunsItsCurveAtItsOwnRate)
+{
+    struct Rates
+    {
+        int at44, at96, at192;
+    };
+    const Rates stages[] { { 2, 1, 0 }, { 2, 1, 0 }, { 2, 1, 0 }, { 3, 2, 1 }, { 1, 0, 0 } };
+    static_assert (std::size (stages) == zr::numShapeModels, "one row per model");
+    for (int m = 0; m < zr::numShapeModels; ++m)
+    {
+        const auto model = static_cast<ShapeModel> (m);
+        EXPECT_EQ (zr::CurveOversampler::stagesFor (model, 44100.0), stages[m].at44) << modelName (m);
+        EXPECT_EQ (zr::CurveOversampler::stagesFor (model, 48000.0), stages[m].at44) << modelName (m);
+        EXPECT_EQ (zr::CurveOversampler::stagesFor (model, 96000.0), stages[m].at96) << modelName (m);
+        EXPECT_EQ (zr::CurveOversampler::stagesFor (model, 192000.0), stages[m].at192) << modelName (m);
+    }
+}
+
 TEST (EngineHighQuality, LatencyOfEachModeIsTheDelayOfAClick)
 {
     struct Case
@@ -274,12 +295,14 @@ TEST (EngineHighQuality, CurveAndCleanBandStayInStepAtBandMixHalfway)
         run (engine, out, settings);
         return std::abs (transfer (in, out, hz, rate, start, window));
     };
-    for (const auto& c :
-         { Slope { ShapeModel::tube, 1.0 }, Slope { ShapeModel::tape, 1.0 }, Slope { ShapeModel::transistor, 1.0 },
-           Slope { ShapeModel::fuzz, (2.55 + 3.0 * 0.55 / 0.65) / 2.0 }, Slope { ShapeModel::fold, 1.4 } })
+    for (int m = 0; m < zr::numShapeModels; ++m)
+    {
+        const auto slope = shaper_curves::slopeAtZero[m];
+        const Slope c { static_cast<ShapeModel> (m), (slope.above + slope.below) / 2.0 };
         for (double hz : { 10000.0, 15000.0, 19000.0 })
             EXPECT_NEAR (gainAt (c.model, 50.0f, hz) / gainAt (c.model, 0.0f, hz), (1.0 + c.atZero) / 2.0, 2.0e-4)
-                << modelNames[(int) c.model] << " at " << hz << " Hz";
+                << modelName (m) << " at " << hz << " Hz";
+    }
 }
 
 // A -60 dBFS sine at +12 dB drive: High adds no line above -130 dBFS that Standard
@@ -316,7 +339,7 @@ TEST (EngineHighQuality, AddsNoNoise)
                 worstHz = (double) k * binHz;
             }
         }
-        EXPECT_LE (worst, 0.0) << modelNames[m] << ": " << worstHz << " Hz";
+        EXPECT_LE (worst, 0.0) << modelName (m) << ": " << worstHz << " Hz";
     }
 }
 

@@ -11,7 +11,7 @@
 namespace
 {
 using shaper_curves::curves;
-using shaper_curves::names;
+using shaper_curves::name;
 using shaper_curves::tubeBias;
 using shaper_curves::tubeNorm;
 
@@ -23,33 +23,24 @@ TEST (EngineShaper, FollowsEachModelsCurve)
     const float inputs[] { -40.0f,  -7.5f, -2.0f, -1.1f, -0.6f, -0.25f, -1.0e-3f, 0.0f,
                            1.0e-3f, 0.2f,  0.5f,  0.9f,  1.3f,  3.0f,   12.0f,    250.0f };
 
-    for (int model = 0; model < 5; ++model)
+    for (int model = 0; model < zr::numShapeModels; ++model)
         for (const auto x : inputs)
         {
             const auto expected = curves[model]((double) x);
             EXPECT_NEAR (shape (model, x), expected, 2.0e-6 * std::max (1.0, std::abs (expected)))
-                << names[model] << " at " << x;
+                << name (model) << " at " << x;
         }
 }
 
 TEST (EngineShaper, SilenceStaysSilentAndSlopesAtZero)
 {
-    struct Case
-    {
-        int model;
-        double slopeAbove, slopeBelow;
-    };
-    const Case cases[] {
-        { 0, 1.0, 1.0 }, { 1, 1.0, 1.0 }, { 2, 1.0, 1.0 }, { 3, 2.55, 3.0 * 0.55 / 0.65 }, // about 2.54 from below
-        { 4, 1.4, 1.4 },
-    };
-
     constexpr float h = 1.0e-3f;
-    for (const auto& c : cases)
+    for (int model = 0; model < zr::numShapeModels; ++model)
     {
-        EXPECT_EQ (shape (c.model, 0.0f), 0.0f) << names[c.model];
-        EXPECT_NEAR (shape (c.model, h) / h, c.slopeAbove, 5.0e-3) << names[c.model];
-        EXPECT_NEAR (shape (c.model, -h) / -h, c.slopeBelow, 5.0e-3) << names[c.model];
+        const auto slope = shaper_curves::slopeAtZero[model];
+        EXPECT_EQ (shape (model, 0.0f), 0.0f) << name (model);
+        EXPECT_NEAR (shape (model, h) / h, slope.above, 5.0e-3) << name (model);
+        EXPECT_NEAR (shape (model, -h) / -h, slope.below, 5.0e-3) << name (model);
     }
 }
 
@@ -74,15 +65,15 @@ TEST (EngineShaper, LimitsAndLandmarks)
         { 1, -1.0e4f, -1.0, 1.0e-6 },
         { 2, 50.0f, 1.0, 1.0e-6 },
         { 2, -50.0f, -1.0, 1.0e-6 },
-        { 3, 10.0f, 0.85, 1.0e-6 },
-        { 3, -10.0f, -0.55, 1.0e-6 },
+        { 3, 10.0f, shaper_curves::fuzz::gainAbove, 1.0e-6 },
+        { 3, -10.0f, -shaper_curves::fuzz::gainBelow, 1.0e-6 },
         { 4, pi / 2.8f, 1.0, 1.0e-6 },
         { 4, pi / 1.4f, 0.0, 1.0e-6 },
         { 4, -pi / 2.8f, -1.0, 1.0e-6 },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (shape (c.model, c.x), c.expected, c.tolerance) << names[c.model] << " at " << c.x;
+        EXPECT_NEAR (shape (c.model, c.x), c.expected, c.tolerance) << name (c.model) << " at " << c.x;
 }
 
 TEST (EngineShaper, ShapesOfTheCurves)
@@ -93,14 +84,15 @@ TEST (EngineShaper, ShapesOfTheCurves)
     {
         for (const int model : { 1, 2 })
         {
-            EXPECT_EQ (shape (model, -x), -shape (model, x)) << names[model] << " at " << x;
-            EXPECT_LE (std::abs (shape (model, x)), 1.0f) << names[model] << " at " << x;
+            EXPECT_EQ (shape (model, -x), -shape (model, x)) << name (model) << " at " << x;
+            EXPECT_LE (std::abs (shape (model, x)), 1.0f) << name (model) << " at " << x;
         }
         EXPECT_GE (shape (2, x), shape (1, x)) << "knee at " << x;
         EXPECT_GT (-shape (0, -x), shape (0, x)) << "Tube asymmetry at " << x;
         if (x < 2.0f) // both halves of Fuzz reach 1 in single precision beyond this
         {
-            EXPECT_GT (-shape (3, -x) / 0.55f, shape (3, x) / 0.85f) << "Fuzz steeper below at " << x;
+            EXPECT_GT (-shape (3, -x) / shaper_curves::fuzz::gainBelow, shape (3, x) / shaper_curves::fuzz::gainAbove)
+                << "Fuzz steeper below at " << x;
         }
     }
 
@@ -117,8 +109,8 @@ TEST (EngineShaper, ExtremeInputsSaturateInsteadOfCollapsing)
     for (const float x : { 1.0e7f, 1.0e20f, 3.0e38f, std::numeric_limits<float>::infinity() })
         for (const int model : { 1, 2 })
         {
-            EXPECT_NEAR (shape (model, x), 1.0f, 1.0e-6f) << names[model] << " at " << x;
-            EXPECT_NEAR (shape (model, -x), -1.0f, 1.0e-6f) << names[model] << " at " << -x;
+            EXPECT_NEAR (shape (model, x), 1.0f, 1.0e-6f) << name (model) << " at " << x;
+            EXPECT_NEAR (shape (model, -x), -1.0f, 1.0e-6f) << name (model) << " at " << -x;
         }
 }
 

@@ -1,5 +1,6 @@
 // What the rendered face background shows, read back from the picture: the engraved
 // captions and labels and the shape legend.
+#include "face/ShapeLegend.h"
 #include "support/EditorTestSupport.h"
 #include "support/PixelTestSupport.h"
 
@@ -149,23 +150,46 @@ namespace
     TEST_F (FaceBackground, ShapeLegendNamesTheModelsInOrder)
     {
         // The selector numerals 1 to 5 stand for these models, in the order of the shape parameter.
-        const juce::StringArray models { "TUBE", "TAPE", "TRANSISTOR", "FUZZ", "FOLD" };
-        const juce::StringArray numbers { "1", "2", "3", "4", "5" };
-        for (int i = 0; i < 5; ++i)
+        const char* const modelWords[] { "TUBE", "TAPE", "TRANSISTOR", "FUZZ", "FOLD" };
+        static_assert (std::size (modelWords) == numShapeModels, "one legend word per model");
+        const juce::StringArray models (modelWords, numShapeModels);
+        juce::StringArray numbers;
+        for (int i = 1; i <= numShapeModels; ++i)
+            numbers.add (juce::String (i));
+        // Five rows stand at full size from 642 down, 15.5 apart; more close up to fit.
+        EXPECT_EQ (legend::rowTop (0), 642.0f);
+        const auto k = legend::textScale;
+        for (int i = 0; i < numShapeModels; ++i)
         {
-            const float y = 642.0f + 15.5f * (float) i;
-            EXPECT_EQ (reading (models, { 934, y, 120, 15 }, 15.0f, false, juce::Justification::centredLeft, dark),
+            const float y = legend::rowTop (i);
+            EXPECT_EQ (reading (models, { 934, y, 120, 15 * k }, 15.0f * k, false, juce::Justification::centredLeft,
+                                dark),
                        models[i])
                 << "legend row " << i;
-            EXPECT_EQ (reading (numbers, { 908, y, 18, 15 }, 13.5f, true, juce::Justification::centred, dark),
+            EXPECT_EQ (reading (numbers, { 908, y, 18, 15 * k }, 13.5f * k, true, juce::Justification::centred, dark),
                        numbers[i])
                 << "legend row " << i;
         }
         // And the selectors' own parameter agrees with the legend.
         auto* shape = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("shape1"));
         ASSERT_NE (shape, nullptr);
-        for (int i = 0; i < 5; ++i)
+        ASSERT_EQ (shape->choices.size(), numShapeModels);
+        for (int i = 0; i < numShapeModels; ++i)
             EXPECT_EQ (shape->choices[i].toUpperCase(), models[i]);
+    }
+
+    TEST_F (FaceBackground, ShapeLegendRowsStayOnTheirPlate)
+    {
+        // Every row's box lies inside the plate, below its title, clear of the next row.
+        const auto plate = legend::plate;
+        const auto rowBox = legend::rowHeight * legend::textScale;
+        EXPECT_GE (legend::rowTop (0), plate.getY() + 25.0f) << "the title's space";
+        for (int i = 0; i + 1 < numShapeModels; ++i)
+            EXPECT_LE (legend::rowTop (i) + rowBox, legend::rowTop (i + 1)) << "row " << i;
+        EXPECT_LE (legend::rowTop (numShapeModels - 1) + rowBox, plate.getBottom() - 5.0f) << "the last row";
+        // The plate itself stays clear of the master knob above it and inside the lower plate.
+        EXPECT_GE (plate.getY(), 606.0f);
+        EXPECT_LE (plate.getBottom(), 736.0f);
     }
 } // namespace
 } // namespace zr
