@@ -37,8 +37,10 @@ struct ShapeModelInfo
 // The models in the enum's order. High's stages: Fuzz's near-square edges one more
 // than the saturating curves, Fold one fewer (at 16x it aliases no less than at 8x).
 inline constexpr ShapeModelInfo shapeModels[] {
-    { ShapeModel::tube, "Tube", "TUBE", 2 },         { ShapeModel::tape, "Tape", "TAPE", 2 },
-    { ShapeModel::transistor, "Transistor", "TRANSISTOR", 2 }, { ShapeModel::fuzz, "Fuzz", "FUZZ", 3 },
+    { ShapeModel::tube, "Tube", "TUBE", 2 },
+    { ShapeModel::tape, "Tape", "TAPE", 2 },
+    { ShapeModel::transistor, "Transistor", "TRANSISTOR", 2 },
+    { ShapeModel::fuzz, "Fuzz", "FUZZ", 3 },
     { ShapeModel::fold, "Fold", "FOLD", 1 },
 };
 

@@ -209,9 +209,25 @@ namespace
           0.1f,
           true },
         /* 18 */
-        { "", { legendPlate.getX() + 40.0f, 0, 18, legend::rowHeight }, 13.5f, true, true, inkArgb, Just::centre, 0.1f, true },
+        { "",
+          { legendPlate.getX() + 40.0f, 0, 18, legend::rowHeight },
+          13.5f,
+          true,
+          true,
+          inkArgb,
+          Just::centre,
+          0.1f,
+          true },
         /* 19 */
-        { "", { legendPlate.getX() + 66.0f, 0, 120, legend::rowHeight }, 15.0f, true, false, inkArgb, Just::left, 0.1f, true },
+        { "",
+          { legendPlate.getX() + 66.0f, 0, 120, legend::rowHeight },
+          15.0f,
+          true,
+          false,
+          inkArgb,
+          Just::left,
+          0.1f,
+          true },
     };
 
     void print (juce::Graphics& g, int row) { print (g, letters[row]); }

@@ -13,10 +13,10 @@ namespace zr::legend
 {
 inline const juce::Rectangle<float> plate { 868.0f, 614.0f, 212.0f, 112.0f };
 
-inline constexpr float firstRow = 28.0f;   // the first row's top, from the plate's top
-inline constexpr float fullPitch = 15.5f;  // a row's height and gap at full size
-inline constexpr float rowsSpace = 77.5f;  // what five rows at full size take
-inline constexpr float rowHeight = 15.0f;  // a row's text box at full size
+inline constexpr float firstRow = 28.0f;  // the first row's top, from the plate's top
+inline constexpr float fullPitch = 15.5f; // a row's height and gap at full size
+inline constexpr float rowsSpace = 77.5f; // what five rows at full size take
+inline constexpr float rowHeight = 15.0f; // a row's text box at full size
 inline constexpr float pitch = std::min (fullPitch, rowsSpace / (float) numShapeModels);
 inline constexpr float textScale = pitch / fullPitch;
 

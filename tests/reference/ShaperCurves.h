@@ -40,10 +40,8 @@ struct Slope
     double above, below;
 };
 inline constexpr Slope slopeAtZero[] {
-    { 1.0, 1.0 },
-    { 1.0, 1.0 },
-    { 1.0, 1.0 },
-    { fuzz::gainAbove * fuzz::slope, fuzz::gainBelow * fuzz::slope / fuzz::kneeBelow }, // 2.55, about 2.54
+    { 1.0, 1.0 }, { 1.0, 1.0 },
+    { 1.0, 1.0 }, { fuzz::gainAbove * fuzz::slope, fuzz::gainBelow* fuzz::slope / fuzz::kneeBelow }, // 2.55, about 2.54
     { 1.4, 1.4 },
 };
 static_assert (std::size (slopeAtZero) == zr::numShapeModels, "one slope per model");
