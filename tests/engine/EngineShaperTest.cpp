@@ -125,7 +125,7 @@ TEST (EngineShaper, TubeConstantsAreTheCurvesOwnInSinglePrecision)
 
 TEST (EngineShaper, UnknownModelsPassTheInputThrough)
 {
-    for (const int model : { -1, 5, 42 })
+    for (const int model : { -1, zr::numShapeModels, 42 })
         for (const float x : { -3.0f, 0.0f, 0.4f, 17.0f })
             EXPECT_EQ (shape (model, x), x) << "model " << model;
 }
