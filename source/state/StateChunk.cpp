@@ -13,7 +13,10 @@ namespace
     bool isNameChar (char c) { return isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'; }
 
     // What a saved number, id or choice is made of: never markup, never an entity.
-    bool isValueChar (char c) { return isLetterOrDigit (c) || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_'; }
+    bool isValueChar (char c)
+    {
+        return isLetterOrDigit (c) || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_';
+    }
 
     // The attributes each element of a save may carry; each is taken at most once.
     constexpr const char* declarationAttributes[] { "version", "encoding", "standalone" };

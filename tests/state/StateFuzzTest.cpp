@@ -79,16 +79,59 @@ Snapshot snapshot (zr::ZR4Processor& p)
     return ::testing::AssertionSuccess();
 }
 
+// The envelope's length made to state the text as it now is, as a program that
+// writes its own chunks would frame its edit.
+void restateLength (Bytes& chunk)
+{
+    if (chunk.size() < 8)
+        return;
+    const auto length = (unsigned) chunk.size() - 8;
+    for (int b = 0; b < 4; ++b)
+        chunk[4 + (size_t) b] = (unsigned char) (length >> (8 * b));
+}
+
 // Markup a hand, another program or a hostile host may put into a document: each
 // construct of XML a save never writes, and pieces of the saved grammar out of place.
 void insertMarkup (Bytes& chunk, juce::Random& rng)
 {
     static constexpr const char* pieces[] {
-        "<?p?>", "a<?p?>a", "<?xml version=\"1.0\"?>", "<!-- c -->", "<!--", "-->", "<![CDATA[x]]>", "<![CDATA[",
-        "<!DOCTYPE ZR4>", "<!DOCTYPE ZR4 [<!ENTITY e \"5\">]>", "<!ENTITY e \"&e;&e;\">", "&amp;", "&e;", "&#65;",
-        "&#x41;", "&#", "text", " ", "\n", "\t", "<ZR4>", "</ZR4>", "<ZR4/>", "<PARAM id=\"drive1\" value=\"5\"/>",
-        "<PARAM id=\"drive1\">", "</PARAM>", "<a>", "</a>", "'", "\"", "=", "<", ">", "/>", " note=\"1\"",
-        " program=\"3\"", " value=\"1e4294967297\"",
+        "<?p?>",
+        "a<?p?>a",
+        "<?xml version=\"1.0\"?>",
+        "<!-- c -->",
+        "<!--",
+        "-->",
+        "<![CDATA[x]]>",
+        "<![CDATA[",
+        "<!DOCTYPE ZR4>",
+        "<!DOCTYPE ZR4 [<!ENTITY e \"5\">]>",
+        "<!ENTITY e \"&e;&e;\">",
+        "&amp;",
+        "&e;",
+        "&#65;",
+        "&#x41;",
+        "&#",
+        "text",
+        " ",
+        "\n",
+        "\t",
+        "<ZR4>",
+        "</ZR4>",
+        "<ZR4/>",
+        "<PARAM id=\"drive1\" value=\"5\"/>",
+        "<PARAM id=\"drive1\">",
+        "</PARAM>",
+        "<a>",
+        "</a>",
+        "'",
+        "\"",
+        "=",
+        "<",
+        ">",
+        "/>",
+        " note=\"1\"",
+        " program=\"3\"",
+        " value=\"1e4294967297\"",
     };
     const std::string piece = pieces[rng.nextInt ((int) std::size (pieces))];
 
@@ -98,6 +141,7 @@ void insertMarkup (Bytes& chunk, juce::Random& rng)
         while (at < chunk.size() && chunk[at - (at > 0 ? 1 : 0)] != '>')
             ++at;
     chunk.insert (chunk.begin() + (long) at, piece.begin(), piece.end());
+    restateLength (chunk);
 }
 
 // A value rewritten within the saved grammar, as another program's writer might: the
@@ -105,8 +149,23 @@ void insertMarkup (Bytes& chunk, juce::Random& rng)
 void rewriteValue (Bytes& chunk, juce::Random& rng)
 {
     static constexpr const char* values[] {
-        "1e4294967297", "-1e4294967297", "1e-4294967297", "1e400", "-0", "nan", "inf", "", " 3 ", "+2.5", "1e38",
-        "99999999999999999999999", "0.000000000000000000001", "7.", ".5", "1e", "-",
+        "1e4294967297",
+        "-1e4294967297",
+        "1e-4294967297",
+        "1e400",
+        "-0",
+        "nan",
+        "inf",
+        "",
+        " 3 ",
+        "+2.5",
+        "1e38",
+        "99999999999999999999999",
+        "0.000000000000000000001",
+        "7.",
+        ".5",
+        "1e",
+        "-",
     };
     static constexpr char marker[] = "value=\"";
     std::vector<size_t> starts;
@@ -125,6 +184,7 @@ void rewriteValue (Bytes& chunk, juce::Random& rng)
         value = std::to_string (rng.nextInt()) + "e" + std::to_string (rng.nextInt());
     chunk.erase (chunk.begin() + (long) start, chunk.begin() + (long) end);
     chunk.insert (chunk.begin() + (long) start, value.begin(), value.end());
+    restateLength (chunk);
 }
 
 // One random damage of the kinds a disk, a network or a careless host does.
@@ -244,6 +304,7 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
         watchdog.enter ("chunk " + std::to_string (i));
 
         const auto before = snapshot (p);
+        const auto beforeBytes = saved (p);
         const auto readable = zr::ZR4Processor::readStateDocument (chunk.data(), (int) chunk.size()) != nullptr;
         p.setStateInformation (chunk.data(), (int) chunk.size());
 
@@ -256,6 +317,7 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
         {
             ++refused;
             ASSERT_TRUE (snapshot (p) == before) << "chunk " << i << " was refused but moved the state";
+            ASSERT_EQ (saved (p), beforeBytes) << "chunk " << i << " was refused but changed the next save";
         }
 
         // Now and then a clean chunk, so that the next refusals are measured against
@@ -268,6 +330,6 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
     }
 
     // Both outcomes are exercised, not just one.
-    EXPECT_GT (accepted, 200);
+    EXPECT_GT (accepted, 400);
     EXPECT_GT (refused, 3000);
 }

@@ -62,12 +62,16 @@ void makeDistinct (zr::ZR4Processor& p)
     p.setEditorSize ({ 900, 600 });
 }
 
-// Restores the chunk and reports whether the processor's own save moved; the
-// watchdog fails the run if the restore never returns.
-bool restoreChangesState (const Bytes& chunk, const std::string& name)
+// Fails the run, naming the case, if a read or a restore never returns.
+void guard (const std::string& caseName)
 {
     static zr::test::Watchdog watchdog (std::chrono::seconds (30));
-    watchdog.enter (name);
+    watchdog.enter (caseName);
+}
+
+// Restores the chunk and reports whether the processor's own save moved.
+bool restoreChangesState (const Bytes& chunk)
+{
     zr::ZR4Processor p;
     makeDistinct (p);
     const auto before = saved (p);
@@ -94,8 +98,8 @@ std::string insertedAfter (const std::string& text, const std::string& marker, c
 // the root sent the framework's parser into an endless loop.
 TEST (StateGrammar, TheChunksThatHungARestoreReturnAtOnceChangingNothing)
 {
-    const Bytes tiny { 'V', 'C', '2', '!', 19, 0, 0, 0, '<', 'Z', 'R', '4', '>', 'a', '<', '?', 'p', '?',
-                       '>', 'a', '<', '/', 'Z', 'R', '4', '>', 0 };
+    const Bytes tiny { 'V', 'C', '2', '!', 19,  0,   0,   0,   '<', 'Z', 'R', '4', '>', 'a',
+                       '<', '?', 'p', '?', '>', 'a', '<', '/', 'Z', 'R', '4', '>', 0 };
     ASSERT_EQ (tiny.size(), 27u);
 
     zr::ZR4Processor source;
@@ -105,8 +109,9 @@ TEST (StateGrammar, TheChunksThatHungARestoreReturnAtOnceChangingNothing)
 
     for (const auto& [name, chunk] : { std::pair { "the 27-byte chunk", tiny }, std::pair { "a real save", real } })
     {
+        guard (name);
         EXPECT_FALSE (readable (chunk)) << name;
-        EXPECT_FALSE (restoreChangesState (chunk, name)) << name;
+        EXPECT_FALSE (restoreChangesState (chunk)) << name;
     }
 }
 
@@ -191,8 +196,9 @@ TEST (StateGrammar, AnythingASaveNeverWritesIsRefusedWherever)
         {
             const auto name = std::string (construct) + " after " + place;
             const auto chunk = envelope (insertedAfter (text, place, construct));
+            guard (name);
             EXPECT_FALSE (readable (chunk)) << name;
-            EXPECT_FALSE (restoreChangesState (chunk, name)) << name;
+            EXPECT_FALSE (restoreChangesState (chunk)) << name;
         }
 
     // Inside the root's tag and inside a value.
@@ -216,8 +222,9 @@ TEST (StateGrammar, AnythingASaveNeverWritesIsRefusedWherever)
     for (const auto& document : inTags)
     {
         const auto chunk = envelope (document);
+        guard (document.substr (0, 200));
         EXPECT_FALSE (readable (chunk)) << document.substr (0, 200);
-        EXPECT_FALSE (restoreChangesState (chunk, document.substr (0, 200))) << document.substr (0, 200);
+        EXPECT_FALSE (restoreChangesState (chunk)) << document.substr (0, 200);
     }
 }
 
@@ -281,7 +288,9 @@ TEST (StateGrammar, TheScannersWorkIsLinearInTheTextsLength)
     };
     const Family families[] {
         { "many PARAMs", true,
-          [] (size_t n) { return "<ZR4 program=\"1\">" + repeat ("<PARAM id=\"drive1\" value=\"5\"/>", n) + "</ZR4>"; } },
+          [] (size_t n) {
+              return "<ZR4 program=\"1\">" + repeat ("<PARAM id=\"drive1\" value=\"5\"/>", n) + "</ZR4>";
+          } },
         { "many PARAMs, cut before the end", false,
           [] (size_t n) { return "<ZR4 program=\"1\">" + repeat ("<PARAM id=\"drive1\" value=\"5\"/>", n) + "</ZR"; } },
         { "white space", true, [] (size_t n) { return "<ZR4" + std::string (n * 30, ' ') + "program=\"1\"/>"; } },
@@ -306,7 +315,8 @@ TEST (StateGrammar, TheScannersWorkIsLinearInTheTextsLength)
             EXPECT_GE (scan.steps, size * 9 / 10) << family.name << ": each character read is counted";
             if (previous > 0)
             {
-                EXPECT_LE (scan.steps, 2 * previous + 64) << family.name << ": twice the text, more than twice the work";
+                EXPECT_LE (scan.steps, 2 * previous + 64)
+                    << family.name << ": twice the text, more than twice the work";
             }
             previous = scan.steps;
         }

@@ -419,9 +419,9 @@ TEST (State, AStateOfNansSoundsLikeNoRestoreAtAll)
 TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
 {
     zr::ZR4Processor p;
-    restore (p, rawEnvelope ("<ZR4 program=\"3\">" + param ("bogus", "1") + param ("drive1", "5") + param ("drive1", "9")
-                             + param ("level1", "2") + "<PARAM id=\"level2\"/>" + param ("level2", "7")
-                             + param ("drive1", "-3") + "</ZR4>"));
+    restore (p, rawEnvelope ("<ZR4 program=\"3\">" + param ("bogus", "1") + param ("drive1", "5")
+                             + param ("drive1", "9") + param ("level1", "2") + "<PARAM id=\"level2\"/>"
+                             + param ("level2", "7") + param ("drive1", "-3") + "</ZR4>"));
 
     EXPECT_EQ (p.getCurrentProgram(), 3);
     EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f);
