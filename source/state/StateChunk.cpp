@@ -1,5 +1,6 @@
 #include "state/StateChunk.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -8,219 +9,195 @@ namespace zr
 namespace
 {
     bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    bool isLetterOrDigit (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+    bool isNameChar (char c) { return isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'; }
 
-    bool isNameChar (char c)
+    // What a saved number, id or choice is made of: never markup, never an entity.
+    bool isValueChar (char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-               || c == ':' || c == '.';
+        return isLetterOrDigit (c) || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_';
     }
 
-    // One pass over a NUL-terminated text, as isPlainShallowDocument describes. Every step
-    // moves past what it accepts and returns false at the first thing it does not, so the
-    // nesting is counted, never recursed into.
-    class PlainMarkupScanner
+    // The attributes each element of a save may carry; each is taken at most once.
+    constexpr const char* declarationAttributes[] { "version", "encoding", "standalone" };
+    constexpr const char* rootAttributes[] { "program", "spectrum", "editorWidth", "editorHeight" };
+    constexpr const char* paramAttributes[] { "id", "value" };
+
+    // One pass over a NUL-terminated text, as scanSavedDocument describes. The cursor
+    // only moves forward and every look at a character is counted, so the work done is
+    // the count of steps.
+    class SavedGrammarScanner
     {
     public:
-        PlainMarkupScanner (const char* text, int maxDepthToAllow) : p (text), maxDepth (maxDepthToAllow) {}
+        SavedGrammarScanner (const char* text, int maxDepthToAllow) : p (text), maxDepth (maxDepthToAllow) {}
 
         bool scanDocument()
         {
-            for (;;)
-            {
-                if (! skipBetweenMarkup())
-                    return false;
-                if (*p == 0)
-                    return rootDone;
-                if (rootDone)
-                    return false; // anything but white space after the root
-                if (! scanMarkup())
-                    return false;
-            }
+            skipSpace();
+            if (at ('<') && p[1] == '?' && ! scanDeclaration())
+                return false;
+            skipSpace();
+            if (maxDepth < 1 || ! scanRoot())
+                return false;
+            skipSpace();
+            return at (0);
         }
+
+        std::int64_t steps = 0;
 
     private:
-        // White space, comments and processing instructions may stand anywhere
-        // between markup, as the parser skips them.
-        bool skipBetweenMarkup()
+        // <?xml version="1.0" encoding="UTF-8"?>
+        bool scanDeclaration()
         {
-            for (;;)
-            {
-                skipSpace();
-                if (std::strncmp (p, "<!--", 4) == 0)
-                {
-                    p += 4;
-                    if (! skipPast ("-->"))
-                        return false;
-                }
-                else if (std::strncmp (p, "<?", 2) == 0)
-                {
-                    p += 2;
-                    if (! skipPast ("?>"))
-                        return false;
-                }
-                else
-                {
-                    return true;
-                }
-            }
-        }
-
-        // Text, a closing tag or an opening tag.
-        bool scanMarkup()
-        {
-            if (*p != '<')
-                return depth > 0 && skipText(); // no text outside the root
-            if (p[1] == '!')
-                return false; // a DTD or CDATA section: never part of a saved state
-            if (p[1] == '/')
-                return scanClosingTag();
-            return scanOpeningTag();
-        }
-
-        bool scanClosingTag()
-        {
-            if (depth == 0 || ! skipPast (">"))
+            if (! word ("<?xml"))
                 return false;
-            rootDone = --depth == 0;
-            return true;
+            unsigned seen = 0;
+            if (! scanAttributes (declarationAttributes, seen))
+                return false;
+            return (seen & 1u) != 0 && word ("?>"); // the version is what makes it a declaration
         }
 
-        // An opening tag: name, then name="value" pairs, then > or />. An element
-        // without children counts as a level too.
-        bool scanOpeningTag()
+        // <ZR4 attributes/> or <ZR4 attributes> PARAMs </ZR4>, the closing name as opened.
+        bool scanRoot()
         {
-            if (depth >= maxDepth)
+            if (! word ("<"))
                 return false;
-            ++p;
-            if (! skipName())
+            const auto* name = p;
+            if (! rootName())
                 return false;
-
-            for (;;)
-            {
-                skipSpace();
-                if (p[0] == '/' && p[1] == '>')
-                {
-                    p += 2;
-                    rootDone = depth == 0;
-                    return true;
-                }
-                if (*p == '>')
-                {
-                    ++p;
-                    ++depth;
-                    return true;
-                }
-                if (! skipAttribute())
-                    return false;
-            }
-        }
-
-        bool skipAttribute()
-        {
-            if (! skipName())
+            unsigned seen = 0;
+            if (! scanAttributes (rootAttributes, seen))
                 return false;
-            skipSpace();
-            if (*p++ != '=')
-                return false;
-            skipSpace();
-            return skipQuotedValue();
-        }
-
-        bool skipQuotedValue()
-        {
-            const auto quote = *p;
-            if (quote != '"' && quote != '\'')
-                return false;
-            ++p;
-            while (*p != quote)
-            {
-                if (*p == 0 || *p == '<')
-                    return false;
-                if (! skipCharacter())
-                    return false;
-            }
-            ++p;
-            return true;
-        }
-
-        // Character data up to the next markup or the end of the text.
-        bool skipText()
-        {
-            while (*p != 0 && *p != '<')
-                if (! skipCharacter())
-                    return false;
-            return true;
-        }
-
-        // One character, or a whole entity where one starts.
-        bool skipCharacter()
-        {
-            if (*p != '&')
-            {
-                ++p;
+            if (word ("/>"))
                 return true;
+            if (! word (">"))
+                return false;
+
+            for (;;)
+            {
+                skipSpace();
+                if (! at ('<'))
+                    return false; // text inside the root
+                if (p[1] == '/')
+                    break;
+                if (maxDepth < 2 || ! scanParam())
+                    return false;
             }
-            return skipEntity();
+            return word ("</") && word (name, 3) && word (">");
         }
 
-        // Exactly the entity forms the parser reads up to their semicolon.
-        bool skipEntity()
+        // <PARAM id="..." value="..."/>, the value optional.
+        bool scanParam()
         {
-            static constexpr const char* named[] { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
-            for (const auto* entity : named)
-                if (std::strncmp (p, entity, std::strlen (entity)) == 0)
-                {
-                    p += std::strlen (entity);
+            if (! word ("<PARAM"))
+                return false;
+            unsigned seen = 0;
+            return scanAttributes (paramAttributes, seen) && (seen & 1u) != 0 && word ("/>");
+        }
+
+        bool rootName()
+        {
+            const bool matches = (at ('Z') || at ('z')) && (p[1] == 'R' || p[1] == 'r') && p[2] == '4';
+            steps += 2;
+            if (! matches)
+                return false;
+            p += 3;
+            return ! isNameChar (*p);
+        }
+
+        // Attributes, each led by white space and named from the table at most once;
+        // seen gets bit i for the table's i-th name. White space may end the tag.
+        template <size_t count>
+        bool scanAttributes (const char* const (&names)[count], unsigned& seen)
+        {
+            for (;;)
+            {
+                const bool spaced = skipSpace();
+                if (! isNameChar (look()))
                     return true;
-                }
-            return skipNumericEntity();
+                if (! spaced)
+                    return false;
+
+                const auto* start = p;
+                while (isNameChar (look()))
+                    ++p;
+                const auto index = indexOf (names, start, p);
+                if (index < 0 || (seen & (1u << index)) != 0)
+                    return false;
+                seen |= 1u << index;
+
+                skipSpace();
+                if (! word ("="))
+                    return false;
+                skipSpace();
+                if (! quotedValue())
+                    return false;
+            }
         }
 
-        // "&#" with at most 12 decimal digits, or "&#x" with at most 8 hex digits, then ';'.
-        bool skipNumericEntity()
+        template <size_t count>
+        int indexOf (const char* const (&names)[count], const char* start, const char* end)
         {
-            if (p[1] != '#')
-                return false;
-            const bool hex = p[2] == 'x' || p[2] == 'X';
-            const auto* q = p + (hex ? 3 : 2);
-            int count = 0;
-            while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *q) >= 0
-                       : (*q >= '0' && *q <= '9'))
-                ++q, ++count;
-            if (count == 0 || count > (hex ? 8 : 12) || *q != ';')
-                return false;
-            p = q + 1;
-            return true;
+            // Only a name of the same length is compared character by character.
+            const auto length = (size_t) (end - start);
+            for (size_t i = 0; i < count; ++i)
+            {
+                ++steps;
+                if (std::strlen (names[i]) != length)
+                    continue;
+                steps += (std::int64_t) length;
+                if (std::strncmp (names[i], start, length) == 0)
+                    return (int) i;
+            }
+            return -1;
         }
 
-        bool skipName()
+        bool quotedValue()
         {
-            if (! isNameChar (*p))
+            if (! word ("\""))
                 return false;
-            while (isNameChar (*p))
+            while (isValueChar (look()))
                 ++p;
+            return word ("\"");
+        }
+
+        // Moves past the literal when the text goes on with it.
+        bool word (const char* literal) { return word (literal, std::strlen (literal)); }
+
+        bool word (const char* literal, size_t length)
+        {
+            for (size_t i = 0; i < length; ++i)
+            {
+                ++steps;
+                if (p[i] != literal[i])
+                    return false; // a NUL in the text stops the comparison here
+            }
+            p += length;
             return true;
         }
 
-        void skipSpace()
+        bool skipSpace()
         {
-            while (isSpace (*p))
+            const auto* start = p;
+            while (isSpace (look()))
                 ++p;
+            return p != start;
         }
 
-        bool skipPast (const char* terminator)
+        char look()
         {
-            const auto* end = std::strstr (p, terminator);
-            if (end == nullptr)
-                return false;
-            p = end + std::strlen (terminator);
-            return true;
+            ++steps;
+            return *p;
+        }
+
+        bool at (char c)
+        {
+            ++steps;
+            return *p == c;
         }
 
         const char* p;
         const int maxDepth;
-        int depth = 0;
-        bool rootDone = false;
     };
 } // namespace
 
@@ -242,49 +219,108 @@ std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeIn
         return nullptr;
 
     const auto text = juce::String::fromUTF8 (bytes + 8, textLength);
-    if (! isPlainShallowDocument (text.toRawUTF8(), maxDepth))
+    if (! scanSavedDocument (text.toRawUTF8(), maxDepth).accepted)
         return nullptr;
 
     return juce::parseXML (text);
 }
 
-std::optional<double> StateChunk::number (const juce::String& text)
+namespace
 {
-    const auto trimmed = text.trim();
-    const auto* p = trimmed.toRawUTF8();
-    const auto digits = [&p] {
+    // Digits from p on, with their count; p ends past them.
+    int skipDigits (const char*& p)
+    {
         const auto* start = p;
         while (*p >= '0' && *p <= '9')
             ++p;
-        return p != start;
-    };
+        return (int) (p - start);
+    }
 
+    // The power of ten of a number's leading digit, plus one, saturated far beyond any
+    // double's range: positive for magnitudes of one and above, zero or less below.
+    std::int64_t decimalOrder (const char* mantissa, const char* exponent)
+    {
+        constexpr std::int64_t saturation = 1'000'000;
+        std::int64_t order = 0;
+        bool leading = true;
+        bool beforePoint = true;
+        for (const auto* q = mantissa; q != exponent && *q != 0; ++q)
+        {
+            if (*q == '.')
+                beforePoint = false;
+            else if (*q >= '0' && *q <= '9')
+            {
+                if (leading && *q == '0')
+                    order -= beforePoint ? 0 : 1;
+                else
+                {
+                    leading = false;
+                    order += beforePoint ? 1 : 0;
+                }
+                order = juce::jlimit (-saturation, saturation, order);
+            }
+        }
+
+        if (*exponent == 'e' || *exponent == 'E')
+        {
+            const auto* q = exponent + 1;
+            const bool negative = *q == '-';
+            if (*q == '+' || *q == '-')
+                ++q;
+            std::int64_t power = 0;
+            for (; *q >= '0' && *q <= '9'; ++q)
+                power = juce::jmin (saturation, power * 10 + (*q - '0'));
+            order += negative ? -power : power;
+        }
+        return order;
+    }
+} // namespace
+
+std::optional<double> StateChunk::number (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto* begin = trimmed.toRawUTF8();
+    const auto* p = begin;
+
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
-    auto mantissa = digits();
+    const auto* mantissa = p;
+    auto digits = skipDigits (p);
     if (*p == '.')
     {
         ++p;
-        mantissa = digits() || mantissa;
+        digits += skipDigits (p);
     }
-    if (! mantissa)
+    if (digits == 0)
         return std::nullopt;
+    const auto* exponent = p;
     if (*p == 'e' || *p == 'E')
     {
         ++p;
         if (*p == '+' || *p == '-')
             ++p;
-        if (! digits())
+        if (skipDigits (p) == 0)
             return std::nullopt;
     }
     if (*p != 0)
         return std::nullopt;
 
-    // The framework's own conversion, independent of the C locale.
-    const auto value = trimmed.getDoubleValue();
-    if (! std::isfinite (value))
+    // Converted here, in any locale and with no exponent that can wrap: a magnitude
+    // beyond a double is nothing, one below the smallest is zero.
+    double magnitude = 0.0;
+    const auto [end, error] = std::from_chars (mantissa, p, magnitude);
+    if (error == std::errc::result_out_of_range)
+    {
+        if (decimalOrder (mantissa, exponent) > 0)
+            return std::nullopt;
+        magnitude = 0.0;
+    }
+    else if (error != std::errc() || end != p || ! std::isfinite (magnitude))
+    {
         return std::nullopt;
-    return value;
+    }
+    return negative ? -magnitude : magnitude;
 }
 
 std::optional<int> StateChunk::choice (const juce::String& text, const juce::StringArray& names)
@@ -309,8 +345,10 @@ bool StateChunk::isPlainAscii (const char* text, int length)
     return true;
 }
 
-bool StateChunk::isPlainShallowDocument (const char* text, int maxDepth)
+StateChunk::Scan StateChunk::scanSavedDocument (const char* text, int maxDepth)
 {
-    return PlainMarkupScanner (text, maxDepth).scanDocument();
+    SavedGrammarScanner scanner (text, maxDepth);
+    const auto accepted = scanner.scanDocument();
+    return { accepted, scanner.steps };
 }
 } // namespace zr

@@ -1,8 +1,12 @@
 #include "PluginProcessor.h"
+#include "state/SavedStateSeeds.h"
+#include "state/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,12 +79,125 @@ Snapshot snapshot (zr::ZR4Processor& p)
     return ::testing::AssertionSuccess();
 }
 
+// The envelope's length made to state the text as it now is, as a program that
+// writes its own chunks would frame its edit.
+void restateLength (Bytes& chunk)
+{
+    if (chunk.size() < 8)
+        return;
+    const auto length = (unsigned) chunk.size() - 8;
+    for (int b = 0; b < 4; ++b)
+        chunk[4 + (size_t) b] = (unsigned char) (length >> (8 * b));
+}
+
+// Markup a hand, another program or a hostile host may put into a document: each
+// construct of XML a save never writes, and pieces of the saved grammar out of place.
+void insertMarkup (Bytes& chunk, juce::Random& rng)
+{
+    static constexpr const char* pieces[] {
+        "<?p?>",
+        "a<?p?>a",
+        "<?xml version=\"1.0\"?>",
+        "<!-- c -->",
+        "<!--",
+        "-->",
+        "<![CDATA[x]]>",
+        "<![CDATA[",
+        "<!DOCTYPE ZR4>",
+        "<!DOCTYPE ZR4 [<!ENTITY e \"5\">]>",
+        "<!ENTITY e \"&e;&e;\">",
+        "&amp;",
+        "&e;",
+        "&#65;",
+        "&#x41;",
+        "&#",
+        "text",
+        " ",
+        "\n",
+        "\t",
+        "<ZR4>",
+        "</ZR4>",
+        "<ZR4/>",
+        "<PARAM id=\"drive1\" value=\"5\"/>",
+        "<PARAM id=\"drive1\">",
+        "</PARAM>",
+        "<a>",
+        "</a>",
+        "'",
+        "\"",
+        "=",
+        "<",
+        ">",
+        "/>",
+        " note=\"1\"",
+        " program=\"3\"",
+        " value=\"1e4294967297\"",
+    };
+    const std::string piece = pieces[rng.nextInt ((int) std::size (pieces))];
+
+    // Mostly at a boundary between markup, where it stays otherwise well formed.
+    auto at = (size_t) rng.nextInt ((int) chunk.size() + 1);
+    if (rng.nextBool())
+        while (at < chunk.size() && chunk[at - (at > 0 ? 1 : 0)] != '>')
+            ++at;
+    chunk.insert (chunk.begin() + (long) at, piece.begin(), piece.end());
+    restateLength (chunk);
+}
+
+// A value rewritten within the saved grammar, as another program's writer might: the
+// document still loads and every number in it must come out finite and in range.
+void rewriteValue (Bytes& chunk, juce::Random& rng)
+{
+    static constexpr const char* values[] {
+        "1e4294967297",
+        "-1e4294967297",
+        "1e-4294967297",
+        "1e400",
+        "-0",
+        "nan",
+        "inf",
+        "",
+        " 3 ",
+        "+2.5",
+        "1e38",
+        "99999999999999999999999",
+        "0.000000000000000000001",
+        "7.",
+        ".5",
+        "1e",
+        "-",
+    };
+    static constexpr char marker[] = "value=\"";
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + sizeof (marker) - 1 < chunk.size(); ++i)
+        if (std::memcmp (chunk.data() + i, marker, sizeof (marker) - 1) == 0)
+            starts.push_back (i + sizeof (marker) - 1);
+    if (starts.empty())
+        return;
+
+    const auto start = starts[(size_t) rng.nextInt ((int) starts.size())];
+    auto end = start;
+    while (end < chunk.size() && chunk[end] != '"')
+        ++end;
+    std::string value = values[rng.nextInt ((int) std::size (values))];
+    if (rng.nextBool())
+        value = std::to_string (rng.nextInt()) + "e" + std::to_string (rng.nextInt());
+    chunk.erase (chunk.begin() + (long) start, chunk.begin() + (long) end);
+    chunk.insert (chunk.begin() + (long) start, value.begin(), value.end());
+    restateLength (chunk);
+}
+
 // One random damage of the kinds a disk, a network or a careless host does.
 void mutate (Bytes& chunk, juce::Random& rng)
 {
     const auto at = [&] (size_t extra) { return (size_t) rng.nextInt ((int) (chunk.size() + extra)); };
-    switch (rng.nextInt (8))
+    switch (rng.nextInt (13))
     {
+        case 11:
+        case 12: rewriteValue (chunk, rng); break;
+        case 8:
+        case 9:
+        case 10: insertMarkup (chunk, rng); break;
         case 0: chunk[at (0)] ^= (unsigned char) (1 << rng.nextInt (8)); break; // a bit flip
         case 1: chunk[at (0)] = (unsigned char) rng.nextInt (256); break;       // a byte replaced
         case 2: chunk.insert (chunk.begin() + (long) at (1), (unsigned char) rng.nextInt (256)); break;
@@ -157,8 +274,11 @@ TEST (StateFuzz, RefusesNonAsciiAndEmbeddedNulsBeforeParsing)
 
 TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
 {
-    // Real chunks to damage: a fresh state, a program, and one edited away from it.
+    // Real chunks to damage: every earlier version's save, a fresh state, a program,
+    // and one edited away from it.
     std::vector<Bytes> originals;
+    for (const auto& seed : zr::test::savedStateSeeds())
+        originals.push_back (envelope (seed.document, (int) seed.document.size() + 1, true));
     {
         zr::ZR4Processor source;
         originals.push_back (saved (source));
@@ -174,14 +294,17 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
     p.setCurrentProgram (5);
     int accepted = 0, refused = 0;
 
-    for (int i = 0; i < 4000; ++i)
+    zr::test::Watchdog watchdog (std::chrono::seconds (30));
+    for (int i = 0; i < 6000; ++i)
     {
         auto chunk = originals[(size_t) i % originals.size()];
         const auto damages = 1 + rng.nextInt (i % 4 == 0 ? 12 : 2);
         for (int d = 0; d < damages && ! chunk.empty(); ++d)
             mutate (chunk, rng);
+        watchdog.enter ("chunk " + std::to_string (i));
 
         const auto before = snapshot (p);
+        const auto beforeBytes = saved (p);
         const auto readable = zr::ZR4Processor::readStateDocument (chunk.data(), (int) chunk.size()) != nullptr;
         p.setStateInformation (chunk.data(), (int) chunk.size());
 
@@ -194,6 +317,7 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
         {
             ++refused;
             ASSERT_TRUE (snapshot (p) == before) << "chunk " << i << " was refused but moved the state";
+            ASSERT_EQ (saved (p), beforeBytes) << "chunk " << i << " was refused but changed the next save";
         }
 
         // Now and then a clean chunk, so that the next refusals are measured against
@@ -206,6 +330,6 @@ TEST (StateFuzz, DamagedChunksNeverCrashAndLoadWhollyOrNotAtAll)
     }
 
     // Both outcomes are exercised, not just one.
-    EXPECT_GT (accepted, 200);
-    EXPECT_GT (refused, 2000);
+    EXPECT_GT (accepted, 400);
+    EXPECT_GT (refused, 3000);
 }

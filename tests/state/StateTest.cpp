@@ -419,16 +419,14 @@ TEST (State, AStateOfNansSoundsLikeNoRestoreAtAll)
 TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
 {
     zr::ZR4Processor p;
-    restore (p, rawEnvelope ("<ZR4 program=\"3\" extra=\"1\" colour='red'>"
-                             "<FOO x=\"1\">text</FOO><BAR/>"
-                             + param ("bogus", "1") + param ("drive1", "5") + param ("drive1", "9")
-                             + "<PARAM id=\"level1\" value=\"2\" note=\"mine\"/>" + "<param id=\"level2\" value=\"7\"/>"
-                             + "some text &amp; more" + param ("drive1", "-3") + "</ZR4>"));
+    restore (p, rawEnvelope ("<ZR4 program=\"3\">" + param ("bogus", "1") + param ("drive1", "5")
+                             + param ("drive1", "9") + param ("level1", "2") + "<PARAM id=\"level2\"/>"
+                             + param ("level2", "7") + param ("drive1", "-3") + "</ZR4>"));
 
     EXPECT_EQ (p.getCurrentProgram(), 3);
     EXPECT_NEAR (raw (p, "drive1"), 5.0f, 1e-4f);
     EXPECT_NEAR (raw (p, "level1"), 2.0f, 1e-4f);
-    EXPECT_EQ (raw (p, "level2"), 0.0f); // the tag is PARAM, exactly
+    EXPECT_EQ (raw (p, "level2"), 0.0f); // the first, valueless, keeps the value there was
 
     // The live tree, and therefore the next save, holds the parameters and nothing else.
     const auto& live = p.apvts.state;
@@ -499,6 +497,20 @@ TEST (State, DocumentsThatAreIncompleteTooDeepOrNotPlainMarkupAreIgnored)
         "",
         "   ",
         "<OTHER program=\"13\">" + drive + "</OTHER>",
+        // Well-formed XML, but not what a save writes: refused before any parser sees it.
+        "<!-- saved by hand --><ZR4 program=\"13\">" + drive + "</ZR4>",
+        "<ZR4 program='13'>" + drive + "</ZR4>",
+        "<ZR4 program=\"13\"><PARAM id=\"drive1\" value=\"5\"></PARAM></ZR4>",
+        "<ZR4 program=\"13\" note=\"a &amp; b &lt;c&gt; &#65;&#x42;\">" + drive + "</ZR4>",
+        "<ZR4 program=\"13\"><?pi x?>" + drive + "</ZR4>",
+        "<ZR4 program=\"13\">" + drive + "<!-- c --></ZR4>",
+        "<ZR4 program=\"13\">" + drive + "</ZR4 >",
+        "<ZR4 program=\"13\" extra=\"1\">" + drive + "</ZR4>",
+        "<ZR4 program=\"13\"><FOO x=\"1\">text</FOO>" + drive + "</ZR4>",
+        "<ZR4 program=\"13\"><BAR/>" + drive + "</ZR4>",
+        "<ZR4 program=\"13\"><PARAM id=\"drive1\" value=\"5\" note=\"mine\"/></ZR4>",
+        "<ZR4 program=\"13\"><param id=\"drive1\" value=\"5\"/></ZR4>",
+        "<ZR4 program=\"13\">" + drive + "some text</ZR4>",
     };
 
     for (const auto& text : ignored)
@@ -511,12 +523,10 @@ TEST (State, DocumentsThatAreIncompleteTooDeepOrNotPlainMarkupAreIgnored)
         EXPECT_EQ (p.getCurrentProgram(), 5) << text;
     }
 
-    // The same content written in the other ways XML allows still loads.
+    // The same content with the white space XML allows still loads.
     const std::string accepted[] {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZR4 program=\"13\">\n  " + drive + "\n</ZR4>\n",
-        "<!-- saved by hand --><ZR4 program='13'><PARAM id='drive1' value='5'></PARAM></ZR4>",
-        "<ZR4 program=\"13\" note=\"a &amp; b &lt;c&gt; &#65;&#x42;\"><?pi x?>" + drive + "<!-- c --></ZR4>",
-        "<ZR4 program = \"13\" >" + drive + "</ZR4 >",
+        "<ZR4 program = \"13\" >" + drive + "</ZR4>",
     };
 
     for (const auto& text : accepted)

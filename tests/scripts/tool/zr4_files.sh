@@ -38,6 +38,21 @@ open("deep.bin", "wb").write(b"VC2!" + struct.pack("<I", len(text)) + text)
 PY
 expect_error "deeply nested state" "not a ZR-4 state chunk" "$zr4" state show deep.bin
 
+# Chunks with an instruction between text inside the root, which once sent the
+# framework's parser into an endless loop, are refused at once and left as they were.
+python3 - <<'PY'
+import struct
+open("tiny-pi.bin", "wb").write(b"VC2!" + struct.pack("<I", 19) + b"<ZR4>a<?p?>a</ZR4>\0")
+saved = open("state.bin", "rb").read()
+text = saved[8:].replace(b"/><PARAM", b"/>x<?p?>x<PARAM", 1)
+open("real-pi.bin", "wb").write(b"VC2!" + struct.pack("<I", len(text)) + text)
+PY
+for bad in tiny-pi.bin real-pi.bin; do
+  before=$(md5sum <"$bad")
+  expect_error "state show $bad" "not a ZR-4 state chunk" timeout 10 "$zr4" state show "$bad"
+  [ "$(md5sum <"$bad")" = "$before" ] && pass "$bad unchanged" || fail "$bad was changed"
+done
+
 # Outputs that are not regular files are refused, never replaced.
 expect_error "state save into a FIFO" "not a regular file" "$zr4" state save fifo
 [ -p fifo ] && pass "FIFO still a FIFO" || fail "the FIFO was replaced"
