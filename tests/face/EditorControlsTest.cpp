@@ -162,26 +162,41 @@ namespace
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        std::vector<juce::Component*> expected { &face().widgets().prevButton, &face().widgets().programBox,
-                                                 &face().widgets().nextButton, &face().widgets().qualityLever,
-                                                 &face().widgets().bandDisplay };
-        for (size_t k = 0; k < 7; ++k)
-            expected.push_back (&face().widgets().knobs[k]->slider);
-        for (size_t band = 0; band < 4; ++band)
-        {
-            for (size_t k = 0; k < 4; ++k)
-                expected.push_back (&face().widgets().knobs[7 + 4 * band + k]->slider);
-            expected.push_back (face().widgets().switches[2 * band].get());
-            expected.push_back (face().widgets().switches[2 * band + 1].get());
-        }
-        expected.push_back (&face().widgets().knobs.back()->slider);
+        // The stops by what they are: the program row's three and the lever by title, the
+        // display by its own, each knob and switch by its parameter.
+        const auto w = face().widgets();
+        auto stopName = [&] (const juce::Component* c) -> juce::String {
+            if (c == &w.prevButton)
+                return "prev";
+            if (c == &w.programBox)
+                return "program";
+            if (c == &w.nextButton)
+                return "next";
+            if (c == &w.qualityLever)
+                return "quality";
+            if (c == &w.bandDisplay)
+                return "display";
+            for (const auto& knob : w.knobs)
+                if (c == &knob->slider)
+                    return knob->slider.getName();
+            for (const auto& s : w.switches)
+                if (c == s.get())
+                    return s->getName();
+            return "something else: " + c->getTitle();
+        };
+        const std::vector<juce::String> expected {
+            "prev",   "program", "next",   "quality", "display", "lowCut", "xover1", "xover2", "xover3", "highCut",
+            "input",  "output",  "drive1", "shape1",  "level1",  "bmix1",  "solo1",  "mute1",  "drive2", "shape2",
+            "level2", "bmix2",   "solo2",  "mute2",   "drive3",  "shape3", "level3", "bmix3",  "solo3",  "mute3",
+            "drive4", "shape4",  "level4", "bmix4",   "solo4",   "mute4",  "mix",
+        };
 
         auto traverser = editor->createKeyboardFocusTraverser();
         ASSERT_NE (traverser, nullptr);
         const auto order = traverser->getAllComponents (editor.get());
         ASSERT_EQ (order.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ (order[i], expected[i]) << "stop " << i << " is " << order[i]->getName();
+            EXPECT_EQ (stopName (order[i]), expected[i]) << "stop " << i;
 
         editor->removeFromDesktop();
     }
