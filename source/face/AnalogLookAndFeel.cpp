@@ -1,7 +1,5 @@
 #include "face/AnalogLookAndFeel.h"
 
-#include "face/SharedBackground.h"
-
 #include <cmath>
 
 namespace zr
@@ -310,9 +308,9 @@ bool AnalogLookAndFeel::HubKey::operator== (const HubKey& o) const
            && juce::exactlyEqual (pixelScale, o.pixelScale);
 }
 
-SharedCache<AnalogLookAndFeel::HubKey, LayerSprite>& AnalogLookAndFeel::hubSprites()
+SharedCache<AnalogLookAndFeel::HubKey, LayerSprite, juce::String>& AnalogLookAndFeel::hubSprites()
 {
-    static SharedCache<HubKey, LayerSprite> cache;
+    static SharedCache<HubKey, LayerSprite, juce::String> cache;
     return cache;
 }
 
@@ -374,7 +372,8 @@ const LayerSprite& AnalogLookAndFeel::hubOf (juce::Graphics& g, const Dial& d, c
     if (held.sprite == nullptr || ! (held.key == key))
     {
         held.key = key;
-        held.sprite = hubSprites().obtain (key, [&] {
+        // Kept while the processors keep the face background, so a later editor finds it made.
+        held.sprite = hubSprites().obtain (key, name, [&] {
             const auto r = traitsOf (d.style).hubRadius * d.R;
             return LayerSprite::make (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (d.centre).expanded (1.0f),
                                       key.pixelScale, [&] (juce::Graphics& sg) {
@@ -388,8 +387,6 @@ const LayerSprite& AnalogLookAndFeel::hubOf (juce::Graphics& g, const Dial& d, c
                                           }
                                       });
         });
-        // Kept while the processors keep the face background, so a later editor finds it made.
-        SharedBackground::keepWithPicture ("knob " + name, held.sprite);
     }
     return *held.sprite;
 }

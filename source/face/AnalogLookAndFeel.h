@@ -79,7 +79,8 @@ private:
         HubKey key;
         std::shared_ptr<const LayerSprite> sprite;
     };
-    static SharedCache<HubKey, LayerSprite>& hubSprites();
+    // Kept with the background per slider name.
+    static SharedCache<HubKey, LayerSprite, juce::String>& hubSprites();
     const LayerSprite& hubOf (juce::Graphics& g, const Dial& d, const juce::String& name);
     std::map<juce::String, HeldHub> hubs;
 
