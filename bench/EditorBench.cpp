@@ -86,7 +86,7 @@ double busyTick (FrameRig& rig, int n)
 {
     rig.processor.inputLevel = (n / 10) % 2 == 0 ? 0.05f : 0.3f;
     rig.processor.outputLevel = (n / 7) % 2 == 0 ? 0.1f : 0.02f;
-    rig.editor.face.bandDisplay.hoverEdge = 2 + n % 2;
+    rig.editor.face.widgets().bandDisplay.hoverEdge = 2 + n % 2;
     return rig.frame();
 }
 

@@ -253,10 +253,11 @@ Frames animate (OpenFaces& faces)
     for (int k = 0; k < frames; ++k)
         for (size_t i = 0; i < n; ++i)
         {
-            auto& face = faces.editors[i]->face;
-            face.processor.inputLevel = (k / 10) % 2 == 0 ? 0.05f : 0.3f;
-            face.processor.outputLevel = (k / 7) % 2 == 0 ? 0.1f : 0.02f;
-            face.bandDisplay.hoverEdge = 2 + k % 2;
+            auto& editor = *faces.editors[i];
+            auto& processor = static_cast<zr::ZR4Processor&> (editor.processor);
+            processor.inputLevel = (k / 10) % 2 == 0 ? 0.05f : 0.3f;
+            processor.outputLevel = (k / 7) % 2 == 0 ? 0.1f : 0.02f;
+            editor.face.widgets().bandDisplay.hoverEdge = 2 + k % 2;
             const double t0 = threadCpuMs();
             result.busyPixels += faces.frame (i);
             busy.push_back (threadCpuMs() - t0);

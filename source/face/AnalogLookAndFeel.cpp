@@ -1,7 +1,5 @@
 #include "face/AnalogLookAndFeel.h"
 
-#include "face/SharedBackground.h"
-
 #include <cmath>
 
 namespace zr
@@ -46,7 +44,7 @@ namespace
         return { juce::Colour (c1), x1, y1, juce::Colour (c2), x2, y2, true };
     }
 
-    // The 11-mark unnumbered scale of the "bar" and "small" styles.
+    // The 11-mark unnumbered scale of the bar and small styles.
     void plainScale (juce::Graphics& g, juce::Point<float> c, float start, float range, float r1, float r2)
     {
         for (int i = 0; i <= 10; ++i)
@@ -297,7 +295,7 @@ AnalogLookAndFeel::AnalogLookAndFeel()
 }
 
 AnalogLookAndFeel::Dial::Dial (int x, int y, int width, int height, juce::Slider& slider)
-    : style (slider.getProperties().getWithDefault ("knob", "bar").toString()),
+    : style (knobStyleOf (slider)),
       seed (slider.getName().isEmpty() ? 17u : tex::seedOf (slider.getName())),
       R ((float) std::min (width, height) / 2.0f),
       centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f)
@@ -310,9 +308,9 @@ bool AnalogLookAndFeel::HubKey::operator== (const HubKey& o) const
            && juce::exactlyEqual (pixelScale, o.pixelScale);
 }
 
-SharedCache<AnalogLookAndFeel::HubKey, LayerSprite>& AnalogLookAndFeel::hubSprites()
+SharedCache<AnalogLookAndFeel::HubKey, LayerSprite, juce::String>& AnalogLookAndFeel::hubSprites()
 {
-    static SharedCache<HubKey, LayerSprite> cache;
+    static SharedCache<HubKey, LayerSprite, juce::String> cache;
     return cache;
 }
 
@@ -333,20 +331,19 @@ void AnalogLookAndFeel::drawRotaryUnderlay (juce::Graphics& g, int x, int y, int
 {
     const Dial d (x, y, width, height, slider);
     const float range = rotaryEndAngle - rotaryStartAngle;
-    if (d.style == "big")
-        bigUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
-    else if (d.style == "selector")
+    switch (d.style)
     {
-        drawSelectorTicks (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
-        barUnderlay (g, d.centre, 0.66f * d.R);
-    }
-    else if (d.style == "small")
-        smallUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
-    else
-    {
-        const float r = 0.66f * d.R;
-        plainScale (g, d.centre, rotaryStartAngle, range, 1.04f * r, 1.2f * r);
-        barUnderlay (g, d.centre, r);
+        case KnobStyle::big: return bigUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
+        case KnobStyle::selector:
+            drawSelectorTicks (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
+            return barUnderlay (g, d.centre, 0.66f * d.R);
+        case KnobStyle::small: return smallUnderlay (g, d.centre, d.R, rotaryStartAngle, range);
+        case KnobStyle::bar:
+        {
+            const float r = 0.66f * d.R;
+            plainScale (g, d.centre, rotaryStartAngle, range, 1.04f * r, 1.2f * r);
+            return barUnderlay (g, d.centre, r);
+        }
     }
 }
 
@@ -357,17 +354,15 @@ void AnalogLookAndFeel::drawRotaryLive (juce::Graphics& g, int x, int y, int wid
     const float range = rotaryEndAngle - rotaryStartAngle;
     const float a = rotaryStartAngle + sliderPos * range;
     const auto& hub = hubOf (g, d, slider.getName());
-    if (d.style == "big")
-        bigLive (g, d.centre, d.R, a, hub);
-    else if (d.style == "selector")
+    switch (d.style)
     {
-        drawSelectorNumerals (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
-        barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
+        case KnobStyle::big: return bigLive (g, d.centre, d.R, a, hub);
+        case KnobStyle::selector:
+            drawSelectorNumerals (g, d.centre, 0.66f * d.R, rotaryStartAngle, range, slider);
+            return barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
+        case KnobStyle::small: return smallLive (g, d.centre, d.R, a, hub);
+        case KnobStyle::bar: return barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
     }
-    else if (d.style == "small")
-        smallLive (g, d.centre, d.R, a, hub);
-    else
-        barLive (g, d.centre, 0.66f * d.R, a, d.seed, &hub);
 }
 
 const LayerSprite& AnalogLookAndFeel::hubOf (juce::Graphics& g, const Dial& d, const juce::String& name)
@@ -377,20 +372,21 @@ const LayerSprite& AnalogLookAndFeel::hubOf (juce::Graphics& g, const Dial& d, c
     if (held.sprite == nullptr || ! (held.key == key))
     {
         held.key = key;
-        held.sprite = hubSprites().obtain (key, [&] {
-            const auto r = d.style == "big" ? 0.42f * d.R : d.style == "small" ? 0.37f * d.R : 0.4f * d.R;
+        // Kept while the processors keep the face background, so a later editor finds it made.
+        held.sprite = hubSprites().obtain (key, name, [&] {
+            const auto r = traitsOf (d.style).hubRadius * d.R;
             return LayerSprite::make (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (d.centre).expanded (1.0f),
                                       key.pixelScale, [&] (juce::Graphics& sg) {
-                                          if (d.style == "big")
-                                              bigHub (sg, d.centre, d.R, d.seed);
-                                          else if (d.style == "small")
-                                              smallHub (sg, d.centre, d.R);
-                                          else
-                                              scuffs (sg, d.centre, 0.6f * 0.66f * d.R, d.seed, 5);
+                                          switch (d.style)
+                                          {
+                                              case KnobStyle::big: return bigHub (sg, d.centre, d.R, d.seed);
+                                              case KnobStyle::small: return smallHub (sg, d.centre, d.R);
+                                              case KnobStyle::bar:
+                                              case KnobStyle::selector:
+                                                  return scuffs (sg, d.centre, 0.6f * 0.66f * d.R, d.seed, 5);
+                                          }
                                       });
         });
-        // Kept while the processors keep the face background, so a later editor finds it made.
-        SharedBackground::keepWithPicture ("knob " + name, held.sprite);
     }
     return *held.sprite;
 }

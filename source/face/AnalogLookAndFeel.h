@@ -3,6 +3,7 @@
 #include "face/LayerSprite.h"
 #include "face/Palette.h"
 #include "face/SharedCache.h"
+#include "face/widgets/KnobStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@
 namespace zr
 {
 // The worn-instrument look of every standard control on the face: rotary knobs in four
-// styles chosen by the slider property "knob" ("bar", "selector", "big", "small"), round
+// styles (KnobStyle, set on the slider with setKnobStyle), round
 // push buttons with arrows, a paper-label combo box, and dark menus and tooltips.
 class AnalogLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -54,7 +55,7 @@ private:
     // Where a rotary control of a slider's box sits, and how it turns.
     struct Dial
     {
-        juce::String style;
+        KnobStyle style;
         unsigned int seed;
         float R;
         juce::Point<float> centre;
@@ -65,7 +66,7 @@ private:
     // dial and device scale for every face, held here per slider name while this look is used.
     struct HubKey
     {
-        juce::String style;
+        KnobStyle style;
         unsigned int seed;
         float R;
         juce::Point<float> centre;
@@ -78,7 +79,8 @@ private:
         HubKey key;
         std::shared_ptr<const LayerSprite> sprite;
     };
-    static SharedCache<HubKey, LayerSprite>& hubSprites();
+    // Kept with the background per slider name.
+    static SharedCache<HubKey, LayerSprite, juce::String>& hubSprites();
     const LayerSprite& hubOf (juce::Graphics& g, const Dial& d, const juce::String& name);
     std::map<juce::String, HeldHub> hubs;
 

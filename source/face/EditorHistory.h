@@ -37,7 +37,6 @@ public:
         return replay ([this] { return steps.redo(); });
     }
     bool canUndo() const { return steps.canUndo(); }
-    bool canRedo() const { return steps.canRedo(); }
 
     // Runs one wheel notch on the parameter at `index`. Notches on one parameter less than
     // half a second apart, with nothing else done between, make one step.

@@ -16,160 +16,182 @@ namespace
 {
     // Lens colour of the clip and mute lamps.
     const juce::Colour alarmRed { 0xFFFF3A1E };
+} // namespace
 
-    // What a row of the layout places. The band rows make one band's column: the first band's
-    // at the place given, each further band's 206 units to the right.
-    struct Placement
+// What a row of the layout places. The band rows make one band's column: the first band's at
+// the place given, each further band's 206 units to the right.
+struct FacePanel::Placement
+{
+    enum class Part
     {
-        enum class Part
-        {
-            bandDisplay,
-            knob,
-            bandKnob,
-            bandSwitch,
-            bandLamp,
-            bandCaption,
-            inputMeter,
-            outputMeter,
-            clipLamp,
-            powerLamp,
-            programNixie,
-            programBox,
-            prevButton,
-            nextButton,
-            qualityLever,
-            qualityLamp,
-            caption
-        };
-
-        Part part;
-        juce::String id; // a knob's parameter; a band row's stem ("drive", "solo")
-        const char* caption;
-        const char* style;
-        juce::Rectangle<int> bounds;
-
-        bool inBandColumn() const noexcept
-        {
-            return part == Part::bandKnob || part == Part::bandSwitch || part == Part::bandLamp
-                   || part == Part::bandCaption;
-        }
+        bandDisplay,
+        knob,
+        bandKnob,
+        bandSwitch,
+        bandLamp,
+        bandCaption,
+        inputMeter,
+        outputMeter,
+        clipLamp,
+        powerLamp,
+        programNixie,
+        programBox,
+        prevButton,
+        nextButton,
+        qualityLever,
+        qualityLamp,
+        caption
     };
 
-    using Part = Placement::Part;
+    Part part;
+    juce::String id; // a knob's parameter; a band row's stem ("drive", "solo")
+    const char* caption;
+    KnobStyle style; // a knob's
+    juce::Rectangle<int> bounds;
+    // Where Tab stops: controls of a lower rank first, those of one rank in the order they are
+    // placed (so a band's column, placed band by band, is walked band by band). 0: no stop.
+    int tabRank = 0;
+
+    bool inBandColumn() const noexcept
+    {
+        return part == Part::bandKnob || part == Part::bandSwitch || part == Part::bandLamp
+               || part == Part::bandCaption;
+    }
+};
+
+namespace
+{
+    using Part = FacePanel::Placement::Part;
     constexpr int bandColumnPitch = 206;
+    constexpr auto noKnob = KnobStyle::bar; // the style column of rows that place no knob
+
+    // Tab walks the face as it reads: the program row and the quality lever, the band display,
+    // the edge and gain knobs, each band's column from the top, then the master mix.
+    enum TabRank
+    {
+        noStop,
+        previousProgram,
+        programList,
+        nextProgram,
+        quality,
+        display,
+        edgesAndGains,
+        bandColumn,
+        master
+    };
 
     // Every child of the face at its place, in the order they are added.
-    const std::vector<Placement>& faceLayout()
+    const std::vector<FacePanel::Placement>& faceLayout()
     {
-        static const std::vector<Placement> rows {
-            { Part::bandDisplay, {}, "", "", { 30, 128, 590, 156 } },
-            { Part::knob, id::edges[0], "LOW CUT", "small", { 52, 290, 74, 88 } },
-            { Part::knob, id::edges[1], "X-OVER 1", "small", { 170, 290, 74, 88 } },
-            { Part::knob, id::edges[2], "X-OVER 2", "small", { 288, 290, 74, 88 } },
-            { Part::knob, id::edges[3], "X-OVER 3", "small", { 406, 290, 74, 88 } },
-            { Part::knob, id::edges[4], "HIGH CUT", "small", { 524, 290, 74, 88 } },
-            { Part::knob, id::input, "INPUT", "bar", { 690, 270, 100, 108 } },
-            { Part::knob, id::output, "OUTPUT", "bar", { 928, 270, 100, 108 } },
+        static const std::vector<FacePanel::Placement> rows {
+            { Part::bandDisplay, {}, "", noKnob, { 30, 128, 590, 156 }, display },
+            { Part::knob, id::edges[0], "LOW CUT", KnobStyle::small, { 52, 290, 74, 88 }, edgesAndGains },
+            { Part::knob, id::edges[1], "X-OVER 1", KnobStyle::small, { 170, 290, 74, 88 }, edgesAndGains },
+            { Part::knob, id::edges[2], "X-OVER 2", KnobStyle::small, { 288, 290, 74, 88 }, edgesAndGains },
+            { Part::knob, id::edges[3], "X-OVER 3", KnobStyle::small, { 406, 290, 74, 88 }, edgesAndGains },
+            { Part::knob, id::edges[4], "HIGH CUT", KnobStyle::small, { 524, 290, 74, 88 }, edgesAndGains },
+            { Part::knob, id::input, "INPUT", KnobStyle::bar, { 690, 270, 100, 108 }, edgesAndGains },
+            { Part::knob, id::output, "OUTPUT", KnobStyle::bar, { 928, 270, 100, 108 }, edgesAndGains },
 
-            { Part::bandKnob, "drive", "DRIVE", "big", { 36, 434, 128, 152 } },
-            { Part::bandKnob, "shape", "SHAPE", "selector", { 158, 448, 82, 112 } },
-            { Part::bandKnob, "level", "LEVEL", "bar", { 38, 584, 96, 104 } },
-            { Part::bandKnob, "bmix", "WET / DRY", "bar", { 138, 584, 96, 104 } },
+            { Part::bandKnob, "drive", "DRIVE", KnobStyle::big, { 36, 434, 128, 152 }, bandColumn },
+            { Part::bandKnob, "shape", "SHAPE", KnobStyle::selector, { 158, 448, 82, 112 }, bandColumn },
+            { Part::bandKnob, "level", "LEVEL", KnobStyle::bar, { 38, 584, 96, 104 }, bandColumn },
+            { Part::bandKnob, "bmix", "WET / DRY", KnobStyle::bar, { 138, 584, 96, 104 }, bandColumn },
             // Taller than the nut needs, so the lever is drawn whole in both positions. Each
             // lamp comes after its switch, so it lies on top where the two overlap.
-            { Part::bandSwitch, "solo", "", "", { 62, 684, 30, 52 } },
-            { Part::bandLamp, "solo", "", "", { 40, 698, 24, 24 } },
-            { Part::bandCaption, "solo", "SOLO", "", { 94, 697, 44, 26 } },
-            { Part::bandSwitch, "mute", "", "", { 162, 684, 30, 52 } },
-            { Part::bandLamp, "mute", "", "", { 140, 698, 24, 24 } },
-            { Part::bandCaption, "mute", "MUTE", "", { 194, 697, 44, 26 } },
+            { Part::bandSwitch, "solo", "", noKnob, { 62, 684, 30, 52 }, bandColumn },
+            { Part::bandLamp, "solo", "", noKnob, { 40, 698, 24, 24 } },
+            { Part::bandCaption, "solo", "SOLO", noKnob, { 94, 697, 44, 26 } },
+            { Part::bandSwitch, "mute", "", noKnob, { 162, 684, 30, 52 }, bandColumn },
+            { Part::bandLamp, "mute", "", noKnob, { 140, 698, 24, 24 } },
+            { Part::bandCaption, "mute", "MUTE", noKnob, { 194, 697, 44, 26 } },
 
-            { Part::knob, id::mix, "MASTER WET / DRY", "big", { 894, 434, 160, 172 } },
-            { Part::inputMeter, {}, "", "", { 640, 116, 216, 148 } },
-            { Part::outputMeter, {}, "", "", { 876, 116, 216, 148 } },
-            { Part::clipLamp, {}, "", "", { 846, 292, 36, 36 } },
-            { Part::powerLamp, {}, "", "", { 1022, 30, 44, 44 } },
-            { Part::programNixie, {}, "", "", { 452, 42, 64, 58 } },
-            { Part::programBox, {}, "", "", { 568, 55, 288, 36 } },
-            { Part::prevButton, {}, "", "", { 526, 56, 34, 34 } },
-            { Part::nextButton, {}, "", "", { 864, 56, 34, 34 } },
+            { Part::knob, id::mix, "MASTER WET / DRY", KnobStyle::big, { 894, 434, 160, 172 }, master },
+            { Part::inputMeter, {}, "", noKnob, { 640, 116, 216, 148 } },
+            { Part::outputMeter, {}, "", noKnob, { 876, 116, 216, 148 } },
+            { Part::clipLamp, {}, "", noKnob, { 846, 292, 36, 36 } },
+            { Part::powerLamp, {}, "", noKnob, { 1022, 30, 44, 44 } },
+            { Part::programNixie, {}, "", noKnob, { 452, 42, 64, 58 } },
+            { Part::programBox, {}, "", noKnob, { 568, 55, 288, 36 }, programList },
+            { Part::prevButton, {}, "", noKnob, { 526, 56, 34, 34 }, previousProgram },
+            { Part::nextButton, {}, "", noKnob, { 864, 56, 34, 34 }, nextProgram },
             // The quality mode, in the free corner between the program row and the power lamp:
             // lever up is High, and the lamp beside it lights with it.
-            { Part::qualityLever, id::quality, "", "", { 944, 42, 30, 52 } },
-            { Part::qualityLamp, {}, "", "", { 914, 56, 24, 24 } },
-            { Part::caption, {}, "QUALITY", "", { 914, 19, 104, 20 } },
-            { Part::caption, {}, "HIGH", "", { 977, 38, 44, 20 } },
-            { Part::caption, {}, "STD", "", { 977, 78, 44, 20 } },
+            { Part::qualityLever, id::quality, "", noKnob, { 944, 42, 30, 52 }, quality },
+            { Part::qualityLamp, {}, "", noKnob, { 914, 56, 24, 24 } },
+            { Part::caption, {}, "QUALITY", noKnob, { 914, 19, 104, 20 } },
+            { Part::caption, {}, "HIGH", noKnob, { 977, 38, 44, 20 } },
+            { Part::caption, {}, "STD", noKnob, { 977, 78, 44, 20 } },
         };
         return rows;
     }
-
-    void addKnob (FacePanel& face, const Placement& row, const juce::String& paramId, juce::Rectangle<int> bounds)
-    {
-        auto& knob = *face.knobs.emplace_back (
-            std::make_unique<Knob> (face.processor.apvts, paramId, row.caption, row.style));
-        face.addAndMakeVisible (knob);
-        knob.setBounds (bounds);
-    }
-
-    // The child a row places, made first where the face keeps it in a list.
-    juce::Component& childFor (FacePanel& face, const Placement& row, int band)
-    {
-        const bool solo = row.id == "solo";
-        switch (row.part)
-        {
-            case Part::bandSwitch:
-                return *face.switches.emplace_back (
-                    std::make_unique<ToggleSwitch> (face.processor.apvts, id::band (row.id.toRawUTF8(), band)));
-            case Part::bandLamp:
-                return *(solo ? face.soloLamps : face.muteLamps)
-                            .emplace_back (std::make_unique<Lamp> (solo ? ui::amber : alarmRed));
-            case Part::inputMeter: return face.inputMeter;
-            case Part::outputMeter: return face.outputMeter;
-            case Part::clipLamp: return face.clipLamp;
-            case Part::powerLamp: return face.powerLamp;
-            case Part::programNixie: return face.programNixie;
-            case Part::programBox: return face.programBox;
-            case Part::prevButton: return face.prevButton;
-            case Part::nextButton: return face.nextButton;
-            case Part::qualityLever: return face.qualityLever;
-            case Part::qualityLamp: return face.qualityLamp;
-            case Part::bandDisplay: return face.bandDisplay;
-            case Part::knob:
-            case Part::bandKnob:
-            case Part::bandCaption:
-            case Part::caption: break; // made and placed by place() itself
-        }
-        jassertfalse;
-        return face.bandDisplay;
-    }
-
-    // Places one row, for band `band` (1 to 4) when the row is one of a band's column.
-    void place (FacePanel& face, const Placement& row, int band)
-    {
-        const auto bounds = row.bounds.translated (bandColumnPitch * std::max (band - 1, 0), 0);
-        if (row.part == Part::knob)
-            return addKnob (face, row, row.id, bounds);
-        if (row.part == Part::bandKnob)
-            return addKnob (face, row, id::band (row.id.toRawUTF8(), band), bounds);
-        if (row.part == Part::bandCaption || row.part == Part::caption)
-            return face.captions.push_back (
-                { row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
-
-        auto& child = childFor (face, row, band);
-        face.addAndMakeVisible (child);
-        child.setBounds (bounds);
-    }
 } // namespace
+
+Knob& FacePanel::addKnob (const Placement& row, const juce::String& paramId)
+{
+    return *knobs.emplace_back (std::make_unique<Knob> (processor.apvts, paramId, row.caption, row.style));
+}
+
+juce::Component& FacePanel::childFor (const Placement& row, int band)
+{
+    const bool solo = row.id == "solo";
+    switch (row.part)
+    {
+        case Part::knob: return addKnob (row, row.id);
+        case Part::bandKnob: return addKnob (row, id::band (row.id.toRawUTF8(), band));
+        case Part::bandSwitch:
+            return *switches.emplace_back (
+                std::make_unique<ToggleSwitch> (processor.apvts, id::band (row.id.toRawUTF8(), band)));
+        case Part::bandLamp:
+            return *(solo ? soloLamps : muteLamps).emplace_back (std::make_unique<Lamp> (solo ? ui::amber : alarmRed));
+        case Part::inputMeter: return inputMeter;
+        case Part::outputMeter: return outputMeter;
+        case Part::clipLamp: return clipLamp;
+        case Part::powerLamp: return powerLamp;
+        case Part::programNixie: return programNixie;
+        case Part::programBox: return programBox;
+        case Part::prevButton: return prevButton;
+        case Part::nextButton: return nextButton;
+        case Part::qualityLever: return qualityLever;
+        case Part::qualityLamp: return qualityLamp;
+        case Part::bandDisplay: return bandDisplay;
+        case Part::bandCaption:
+        case Part::caption: break; // engraved by the background, placed by place() itself
+    }
+    jassertfalse;
+    return bandDisplay;
+}
+
+juce::Component* FacePanel::place (const Placement& row, int band)
+{
+    const auto bounds = row.bounds.translated (bandColumnPitch * std::max (band - 1, 0), 0);
+    if (row.part == Part::bandCaption || row.part == Part::caption)
+    {
+        captions.push_back ({ row.caption, bounds.toFloat(), juce::Justification::centredLeft, ui::silk });
+        return nullptr;
+    }
+
+    auto& child = childFor (row, band);
+    addAndMakeVisible (child);
+    child.setBounds (bounds);
+    return &child;
+}
 
 void FacePanel::placeChildren()
 {
+    std::vector<std::pair<int, juce::Component*>> stops;
+    auto placeRow = [&] (const Placement& row, int band) {
+        auto* child = place (row, band);
+        if (child != nullptr && row.tabRank != noStop)
+            stops.emplace_back (row.tabRank, child);
+    };
+
     const auto& rows = faceLayout();
     for (size_t i = 0; i < rows.size();)
     {
         if (! rows[i].inBandColumn())
         {
-            place (*this, rows[i++], 0);
+            placeRow (rows[i++], 0);
             continue;
         }
 
@@ -178,9 +200,13 @@ void FacePanel::placeChildren()
             ++end;
         for (int n = 1; n <= numBands; ++n)
             for (auto k = i; k < end; ++k)
-                place (*this, rows[k], n);
+                placeRow (rows[k], n);
         i = end;
     }
+
+    std::stable_sort (stops.begin(), stops.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < stops.size(); ++i)
+        stops[i].second->setExplicitFocusOrder ((int) i + 1);
 }
 
 //==============================================================================
@@ -231,6 +257,12 @@ FacePanel::FacePanel (ZR4Processor& p)
 }
 
 FacePanel::~FacePanel() = default;
+
+FacePanel::Widgets FacePanel::widgets() noexcept
+{
+    return { bandDisplay, knobs,        switches,   soloLamps,  muteLamps,  clipLamp,     powerLamp,   inputMeter,
+             outputMeter, programNixie, programBox, prevButton, nextButton, qualityLever, qualityLamp, captions };
+}
 
 void FacePanel::setUpProgramRow()
 {
@@ -299,23 +331,6 @@ void FacePanel::describeForUsers()
         soloLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " solo lamp");
         muteLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " mute lamp");
     }
-
-    // Tab walks the face as it reads: the program row and the quality lever, the band display, the edge and gain
-    // knobs, each band's column from the top, then the master mix.
-    std::vector<juce::Component*> order { &prevButton, &programBox, &nextButton, &qualityLever, &bandDisplay };
-    for (size_t k = 0; k < 7; ++k)
-        order.push_back (knobs[k].get());
-    for (size_t band = 0; band < (size_t) numBands; ++band)
-    {
-        for (size_t k = 0; k < 4; ++k)
-            order.push_back (knobs[7 + 4 * band + k].get());
-        order.push_back (switches[2 * band].get());
-        order.push_back (switches[2 * band + 1].get());
-    }
-    order.push_back (knobs.back().get());
-
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 juce::String FacePanel::tooltipAt (juce::Point<int> p) const

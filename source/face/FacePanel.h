@@ -5,6 +5,7 @@
 #include "face/texture/PanelSet.h"
 #include "face/widgets/BandDisplay.h"
 #include "face/widgets/Knob.h"
+#include "face/widgets/KnobStyle.h"
 #include "face/widgets/Lamp.h"
 #include "face/widgets/Nixie.h"
 #include "face/widgets/ToggleSwitch.h"
@@ -62,7 +63,51 @@ public:
     // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y from any control on the face.
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // Public so the tools, benches and tests can drive and inspect the face.
+    // True when a paint of the face covers every pixel of it with opaque ones.
+    bool isOpaqueWhenPainted() const noexcept;
+
+    // What the tools, benches and tests drive and inspect: every widget of the face and the
+    // captions its background engraves. The face alone makes, places and binds them.
+    struct Widgets
+    {
+        BandDisplay& bandDisplay;
+        const std::vector<std::unique_ptr<Knob>>& knobs;
+        const std::vector<std::unique_ptr<ToggleSwitch>>& switches;
+        const std::vector<std::unique_ptr<Lamp>>& soloLamps;
+        const std::vector<std::unique_ptr<Lamp>>& muteLamps;
+        Lamp& clipLamp;
+        Lamp& powerLamp;
+        VUMeter& inputMeter;
+        VUMeter& outputMeter;
+        Nixie& programNixie;
+        juce::ComboBox& programBox;
+        juce::TextButton& prevButton;
+        juce::TextButton& nextButton;
+        ToggleSwitch& qualityLever;
+        Lamp& qualityLamp;
+        const std::vector<Caption>& captions;
+    };
+    Widgets widgets() noexcept;
+
+    // The background picture this face shows (the process's one), and its copy at the device
+    // size of the last paint (null before the first).
+    const juce::Image& backgroundPicture() const noexcept { return background; }
+    const std::shared_ptr<const juce::Image>& scaledBackgroundCopy() const noexcept { return scaledBackground; }
+    // Off, the background copy carries no underlays and every widget draws all of itself; the
+    // pictures are the same. For comparing the two ways; takes effect from the next copy made.
+    void setUnderlaysOnBackground (bool on) noexcept { underlaysOnBackground = on; }
+
+    // The program the last tick showed (-1 before the first), and the seconds the clip lamp
+    // has left to stay lit.
+    int programShown() const noexcept { return lastProgram; }
+    float clipHoldSeconds() const noexcept { return clipHold; }
+    // Undo and redo of the user's changes made on this face.
+    EditorHistory& undoHistory() noexcept { return history; }
+
+    // One row of the layout table in FacePanel.cpp.
+    struct Placement;
+
+private:
     ZR4Processor& processor;
     juce::Image background;
     BandDisplay bandDisplay;
@@ -88,7 +133,6 @@ public:
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
     std::atomic<float>* qualityValue = nullptr;
-    // Undo and redo of the user's changes made on this face.
     EditorHistory history { processor };
 
     // The background resampled to the device size of the last paint, shared with the other
@@ -98,16 +142,19 @@ public:
     std::shared_ptr<const juce::Image> scaledBackground;
     bool underlaysOnBackground = true;
 
-    // True when a paint of the face covers every pixel of it with opaque ones.
-    bool isOpaqueWhenPainted() const noexcept;
-
-private:
     // Adds and places every child from the layout table in FacePanel.cpp, in the table's
-    // order (also the order they lie on top of each other); a band's rows once per band.
+    // order (also the order they lie on top of each other); a band's rows once per band. Tab
+    // visits the controls in the order of the table's Tab ranks.
     void placeChildren();
+    // Places one row, for band `band` (1 to 4) when the row is one of a band's column; returns
+    // the child placed, or null for a caption.
+    juce::Component* place (const Placement& row, int band);
+    // The child a row places, made first where the face keeps it in a list.
+    juce::Component& childFor (const Placement& row, int band);
+    Knob& addKnob (const Placement& row, const juce::String& paramId);
     // The program list, its arrows and the nixie showing the current program.
     void setUpProgramRow();
-    // Titles for screen readers, tips, and the order in which Tab visits the controls.
+    // Titles for screen readers and tips.
     void describeForUsers();
     // Lets the history make one step of each burst of wheel notches on a knob or an edge.
     void groupWheelBursts();

@@ -233,12 +233,13 @@ namespace
     void print (juce::Graphics& g, int row) { print (g, letters[row]); }
 
     // What every drawing step draws with: the context at two pixels per unit, the textures
-    // being made, and the face whose controls are captioned.
+    // being made, and the face's knobs and switch labels, which it captions.
     struct Canvas
     {
         juce::Graphics& g;
         tex::PanelSet& textures;
-        const FacePanel& face;
+        const std::vector<std::unique_ptr<Knob>>& knobs;
+        const std::vector<FacePanel::Caption>& captions;
     };
 
     // An opaque underlay along the border: the stretched backdrop's filtering leaves its outer
@@ -440,7 +441,7 @@ namespace
     // 11. Knob captions in the strip each knob leaves free at its bottom.
     void knobCaptions (const Canvas& c)
     {
-        for (const auto& knob : c.face.knobs)
+        for (const auto& knob : c.knobs)
         {
             const auto b = knob->getBounds().toFloat();
             const float m = std::min (b.getHeight(), 26.0f);
@@ -452,7 +453,7 @@ namespace
     // 12. Switch labels, centred in their areas.
     void switchCaptions (const Canvas& c)
     {
-        for (const auto& caption : c.face.captions)
+        for (const auto& caption : c.captions)
             print (c.g, caption.text,
                    { caption.area.getX(), caption.area.getY() + (caption.area.getHeight() - 16.4f) / 2.0f,
                      caption.area.getWidth(), 16.4f },
@@ -511,7 +512,7 @@ juce::Image FacePanel::renderBackground (int threads) const
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
 
-    const Canvas canvas { g, textures, *this };
+    const Canvas canvas { g, textures, knobs, captions };
     for (const auto step : steps)
         step (canvas);
 

@@ -130,8 +130,8 @@ juce::Rectangle<int> FaceTooltipWindow::controlArea (juce::Component& under, juc
 
 std::vector<juce::Rectangle<int>> FaceTooltipWindow::keepClearAreas() const
 {
-    std::vector<juce::Rectangle<int>> areas { editor.getLocalArea (&face, face.bandDisplay.getBounds()) };
-    for (auto& knob : face.knobs)
+    std::vector<juce::Rectangle<int>> areas { editor.getLocalArea (&face, face.widgets().bandDisplay.getBounds()) };
+    for (auto& knob : face.widgets().knobs)
         areas.push_back (editor.getLocalArea (&face, knob->getBounds()));
     return areas;
 }

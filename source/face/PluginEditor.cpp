@@ -42,7 +42,7 @@ void ZR4Editor::resized()
     // One factor from the width alone; the face keeps its own 1120 x 760 bounds.
     face.setTransform (juce::AffineTransform::scale ((float) getWidth() / 1120.0f));
     if (keepsSize)
-        face.processor.setEditorSize ({ getWidth(), getHeight() });
+        static_cast<ZR4Processor&> (processor).setEditorSize ({ getWidth(), getHeight() });
 }
 
 void ZR4Editor::tickAt (double nowMs)

@@ -26,7 +26,7 @@ namespace
     {
         juce::Image picture;
         std::shared_ptr<const Resampled> lastCopy;
-        std::map<juce::String, std::shared_ptr<const void>> kept;
+        std::map<SharedBackground::KeptSlot, std::shared_ptr<const void>> kept;
     };
 
     // Weak references only: what no face or processor holds is freed at once.
@@ -88,7 +88,7 @@ SharedBackground::Picture SharedBackground::resampled (const juce::Image& source
     return { r, &r->copy };
 }
 
-void SharedBackground::keepWithPicture (const juce::String& slot, std::shared_ptr<const void> value)
+void SharedBackground::keepWithPicture (KeptSlot slot, std::shared_ptr<const void> value)
 {
     std::shared_ptr<const void> replaced; // freed after the lock is let go
     auto& c = cache();

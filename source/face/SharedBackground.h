@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <compare>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -28,10 +30,19 @@ public:
     static Picture resampled (const juce::Image& source, int width, int height, float pixelScale, bool withUnderlays,
                               const std::function<juce::Image()>& resample);
 
+    // One value the picture keeps: a SharedCache and one of its slots.
+    struct KeptSlot
+    {
+        const void* cache;
+        size_t index;
+        auto operator<=> (const KeptSlot&) const = default;
+    };
+
     // Keeps `value` for as long as some processor holds the picture, in place of whatever was
     // kept under `slot` before: what a face made once then outlives its editor, so the next
     // editor of any instance finds it made. Kept nowhere when no processor holds the picture.
-    static void keepWithPicture (const juce::String& slot, std::shared_ptr<const void> value);
+    // SharedCache calls it for every value it hands out.
+    static void keepWithPicture (KeptSlot slot, std::shared_ptr<const void> value);
 
     // Whether any processor holds the background now, and how many resampled copies are held.
     static bool isHeld();

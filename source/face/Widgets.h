@@ -5,6 +5,7 @@
 #include "face/widgets/BandDisplay.h"
 #include "face/widgets/Knob.h"
 #include "face/widgets/KnobSlider.h"
+#include "face/widgets/KnobStyle.h"
 #include "face/widgets/Lamp.h"
 #include "face/widgets/Nixie.h"
 #include "face/widgets/ToggleSwitch.h"

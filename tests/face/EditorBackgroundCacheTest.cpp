@@ -20,7 +20,7 @@ namespace
             ASSERT_NE (processor->backgroundCache, nullptr);
             ASSERT_TRUE (processor->backgroundCache->isValid());
             first = processor->backgroundCache->getPixelData().get();
-            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
+            EXPECT_EQ (editor.face.backgroundPicture().getPixelData().get(), first);
         }
 
         // Closed: the processor keeps the image.
@@ -31,7 +31,7 @@ namespace
         // Re-opened, resized, another program: no new render.
         {
             ZR4Editor editor (*processor);
-            EXPECT_EQ (editor.face.background.getPixelData().get(), first);
+            EXPECT_EQ (editor.face.backgroundPicture().getPixelData().get(), first);
             editor.setSize (1680, 1140);
             processor->setCurrentProgram (9);
             editor.face.tick (0.033f);

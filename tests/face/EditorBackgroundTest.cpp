@@ -78,7 +78,7 @@ namespace
     {
         ZR4Editor editor (*processor);
         auto& face = editor.face;
-        face.underlaysOnBackground = false; // the background alone, without the widgets' underlays
+        face.setUnderlaysOnBackground (false); // the background alone, without the widgets' underlays
         const auto* source = processor->backgroundCache->getPixelData().get();
 
         for (const float scale : { 0.7f, 1.0f, 1.5f })
@@ -102,21 +102,21 @@ namespace
             EXPECT_EQ (pixeltest::differingPixels (viaCopy, paintFace (true), 1), 0);
 
             // One copy per size, made from the one rendered image, which stays as it was.
-            ASSERT_NE (face.scaledBackground, nullptr);
-            ASSERT_EQ (face.scaledBackground->getWidth(), w);
-            ASSERT_EQ (face.scaledBackground->getHeight(), h);
-            const auto* copy = face.scaledBackground->getPixelData().get();
+            ASSERT_NE (face.scaledBackgroundCopy(), nullptr);
+            ASSERT_EQ (face.scaledBackgroundCopy()->getWidth(), w);
+            ASSERT_EQ (face.scaledBackgroundCopy()->getHeight(), h);
+            const auto* copy = face.scaledBackgroundCopy()->getPixelData().get();
             paintFace (false);
-            EXPECT_EQ (face.scaledBackground->getPixelData().get(), copy);
+            EXPECT_EQ (face.scaledBackgroundCopy()->getPixelData().get(), copy);
             EXPECT_EQ (processor->backgroundCache->getPixelData().get(), source);
-            EXPECT_EQ (face.background.getPixelData().get(), source);
+            EXPECT_EQ (face.backgroundPicture().getPixelData().get(), source);
         }
     }
 
     TEST_F (EditorBackground, FacePaintsTheImageBehindItsChildren)
     {
         ZR4Editor editor (*processor);
-        editor.face.underlaysOnBackground = false; // the background alone, without the widgets' underlays
+        editor.face.setUnderlaysOnBackground (false); // the background alone, without the widgets' underlays
         ASSERT_NE (processor->backgroundCache, nullptr);
         const auto& bg = *processor->backgroundCache;
 
@@ -163,11 +163,14 @@ namespace
         EXPECT_LT (far, 10);
 
         // A face without an image paints nothing.
-        editor.face.background = {};
+        ZR4Processor withoutPicture;
+        withoutPicture.backgroundCache = std::make_shared<const juce::Image>();
+        ZR4Editor bare (withoutPicture);
+        ASSERT_FALSE (bare.face.backgroundPicture().isValid());
         juce::Image empty (juce::Image::ARGB, 64, 64, true);
         {
             juce::Graphics g (empty);
-            editor.face.paint (g);
+            bare.face.paint (g);
         }
         EXPECT_EQ (countNotOpaque (empty), 64 * 64);
     }

@@ -16,9 +16,9 @@ namespace
         preloadBackground (processor);
         processor.clipFlag = true;
         ZR4Editor editor (processor);
-        EXPECT_FALSE (lit (editor.face.clipLamp));
+        EXPECT_FALSE (lit (editor.face.widgets().clipLamp));
         editor.face.tick (0.033f);
-        EXPECT_TRUE (lit (editor.face.clipLamp));
+        EXPECT_TRUE (lit (editor.face.widgets().clipLamp));
         EXPECT_FALSE (processor.clipFlag.load());
     }
 } // namespace

@@ -35,12 +35,15 @@ namespace
             now += s.elapsedMs;
             editor.tickAt (now);
             reference.face.tick (s.dt);
-            EXPECT_NEAR (editor.face.inputMeter.needle, reference.face.inputMeter.needle, 1e-6f) << s.elapsedMs;
-            EXPECT_NEAR (editor.face.inputMeter.velocity, reference.face.inputMeter.velocity, 1e-4f) << s.elapsedMs;
-            EXPECT_NEAR (editor.face.outputMeter.needle, reference.face.outputMeter.needle, 1e-6f) << s.elapsedMs;
+            EXPECT_NEAR (editor.face.widgets().inputMeter.needle, reference.face.widgets().inputMeter.needle, 1e-6f)
+                << s.elapsedMs;
+            EXPECT_NEAR (editor.face.widgets().inputMeter.velocity, reference.face.widgets().inputMeter.velocity, 1e-4f)
+                << s.elapsedMs;
+            EXPECT_NEAR (editor.face.widgets().outputMeter.needle, reference.face.widgets().outputMeter.needle, 1e-6f)
+                << s.elapsedMs;
         }
         // The needles did move: the comparison above was not between two resting meters.
-        EXPECT_GT (editor.face.inputMeter.needle, 0.5f);
+        EXPECT_GT (editor.face.widgets().inputMeter.needle, 0.5f);
     }
 } // namespace
 } // namespace zr

@@ -45,7 +45,7 @@ namespace
         for (const auto& r : rows)
         {
             Knob* knob = nullptr;
-            for (auto& k : face().knobs)
+            for (auto& k : face().widgets().knobs)
                 if (k->slider.getName() == r.id)
                     knob = k.get();
             ASSERT_NE (knob, nullptr) << r.id;
@@ -57,7 +57,7 @@ namespace
         }
 
         // Every knob: its parameter's name and value text.
-        for (auto& k : face().knobs)
+        for (auto& k : face().widgets().knobs)
         {
             auto* param = processor.apvts.getParameter (k->slider.getName());
             auto* handler = k->slider.getAccessibilityHandler();
@@ -66,16 +66,16 @@ namespace
         }
 
         // A value typed through an accessibility tool reads the units shown.
-        face().knobs[1]->slider.getAccessibilityHandler()->getValueInterface()->setValueAsString ("2 kHz");
+        face().widgets().knobs[1]->slider.getAccessibilityHandler()->getValueInterface()->setValueAsString ("2 kHz");
         EXPECT_NEAR (processor.apvts.getRawParameterValue ("xover1")->load(), 2000.0f, 0.5f);
 
         // Switches and the program controls.
-        EXPECT_EQ (face().switches[0]->getAccessibilityHandler()->getTitle(), "Band 1 Solo");
-        EXPECT_EQ (face().switches[7]->getAccessibilityHandler()->getTitle(), "Band 4 Mute");
-        EXPECT_EQ (face().prevButton.getAccessibilityHandler()->getTitle(), "Previous program");
-        EXPECT_EQ (face().nextButton.getAccessibilityHandler()->getTitle(), "Next program");
-        EXPECT_EQ (face().programBox.getAccessibilityHandler()->getTitle(), "Program");
-        EXPECT_EQ (face().bandDisplay.getAccessibilityHandler()->getTitle(), "Band split");
+        EXPECT_EQ (face().widgets().switches[0]->getAccessibilityHandler()->getTitle(), "Band 1 Solo");
+        EXPECT_EQ (face().widgets().switches[7]->getAccessibilityHandler()->getTitle(), "Band 4 Mute");
+        EXPECT_EQ (face().widgets().prevButton.getAccessibilityHandler()->getTitle(), "Previous program");
+        EXPECT_EQ (face().widgets().nextButton.getAccessibilityHandler()->getTitle(), "Next program");
+        EXPECT_EQ (face().widgets().programBox.getAccessibilityHandler()->getTitle(), "Program");
+        EXPECT_EQ (face().widgets().bandDisplay.getAccessibilityHandler()->getTitle(), "Band split");
         editor->removeFromDesktop();
     }
 
@@ -87,31 +87,31 @@ namespace
         auto& f = face();
 
         std::vector<std::pair<juce::Component*, const char*>> expected {
-            { &f.bandDisplay, "Band split" },   { &f.inputMeter, "Input level" },
-            { &f.outputMeter, "Output level" }, { &f.clipLamp, "Clip lamp" },
-            { &f.powerLamp, "Power lamp" },     { &f.programNixie, "Program number" },
-            { &f.programBox, "Program" },       { &f.prevButton, "Previous program" },
-            { &f.nextButton, "Next program" },  { &f.qualityLever, "Quality" },
-            { &f.qualityLamp, "Quality lamp" },
+            { &f.widgets().bandDisplay, "Band split" },   { &f.widgets().inputMeter, "Input level" },
+            { &f.widgets().outputMeter, "Output level" }, { &f.widgets().clipLamp, "Clip lamp" },
+            { &f.widgets().powerLamp, "Power lamp" },     { &f.widgets().programNixie, "Program number" },
+            { &f.widgets().programBox, "Program" },       { &f.widgets().prevButton, "Previous program" },
+            { &f.widgets().nextButton, "Next program" },  { &f.widgets().qualityLever, "Quality" },
+            { &f.widgets().qualityLamp, "Quality lamp" },
         };
         const char* knobTitles[] { "Low Cut",      "Crossover 1",  "Crossover 2",  "Crossover 3",  "High Cut",
                                    "Input",        "Output",       "Band 1 Drive", "Band 1 Shape", "Band 1 Level",
                                    "Band 1 Mix",   "Band 2 Drive", "Band 2 Shape", "Band 2 Level", "Band 2 Mix",
                                    "Band 3 Drive", "Band 3 Shape", "Band 3 Level", "Band 3 Mix",   "Band 4 Drive",
                                    "Band 4 Shape", "Band 4 Level", "Band 4 Mix",   "Mix" };
-        ASSERT_EQ (f.knobs.size(), std::size (knobTitles));
-        for (size_t i = 0; i < f.knobs.size(); ++i)
-            expected.push_back ({ &f.knobs[i]->slider, knobTitles[i] });
+        ASSERT_EQ (f.widgets().knobs.size(), std::size (knobTitles));
+        for (size_t i = 0; i < f.widgets().knobs.size(); ++i)
+            expected.push_back ({ &f.widgets().knobs[i]->slider, knobTitles[i] });
         const char* switchTitles[] { "Band 1 Solo", "Band 1 Mute", "Band 2 Solo", "Band 2 Mute",
                                      "Band 3 Solo", "Band 3 Mute", "Band 4 Solo", "Band 4 Mute" };
         const char* soloLampTitles[] { "Band 1 solo lamp", "Band 2 solo lamp", "Band 3 solo lamp", "Band 4 solo lamp" };
         const char* muteLampTitles[] { "Band 1 mute lamp", "Band 2 mute lamp", "Band 3 mute lamp", "Band 4 mute lamp" };
         for (size_t i = 0; i < 8; ++i)
-            expected.push_back ({ f.switches[i].get(), switchTitles[i] });
+            expected.push_back ({ f.widgets().switches[i].get(), switchTitles[i] });
         for (size_t i = 0; i < 4; ++i)
         {
-            expected.push_back ({ f.soloLamps[i].get(), soloLampTitles[i] });
-            expected.push_back ({ f.muteLamps[i].get(), muteLampTitles[i] });
+            expected.push_back ({ f.widgets().soloLamps[i].get(), soloLampTitles[i] });
+            expected.push_back ({ f.widgets().muteLamps[i].get(), muteLampTitles[i] });
         }
 
         for (const auto& [widget, title] : expected)
@@ -151,10 +151,10 @@ namespace
         EXPECT_GE (tips, 24 + 8 + 3);
 
         // The arrows still draw their arrows: the text picks the direction.
-        EXPECT_EQ (face().prevButton.getButtonText(), "<");
-        EXPECT_EQ (face().nextButton.getButtonText(), ">");
-        EXPECT_EQ (face().prevButton.getTooltip(), "Previous program");
-        EXPECT_EQ (face().nextButton.getTooltip(), "Next program");
+        EXPECT_EQ (face().widgets().prevButton.getButtonText(), "<");
+        EXPECT_EQ (face().widgets().nextButton.getButtonText(), ">");
+        EXPECT_EQ (face().widgets().prevButton.getTooltip(), "Previous program");
+        EXPECT_EQ (face().widgets().nextButton.getTooltip(), "Next program");
     }
 
     TEST_F (EditorControls, TabWalksTheFaceInReadingOrder)
@@ -162,25 +162,41 @@ namespace
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        std::vector<juce::Component*> expected { &face().prevButton, &face().programBox, &face().nextButton,
-                                                 &face().qualityLever, &face().bandDisplay };
-        for (size_t k = 0; k < 7; ++k)
-            expected.push_back (&face().knobs[k]->slider);
-        for (size_t band = 0; band < 4; ++band)
-        {
-            for (size_t k = 0; k < 4; ++k)
-                expected.push_back (&face().knobs[7 + 4 * band + k]->slider);
-            expected.push_back (face().switches[2 * band].get());
-            expected.push_back (face().switches[2 * band + 1].get());
-        }
-        expected.push_back (&face().knobs.back()->slider);
+        // The stops by what they are: the program row's three and the lever by title, the
+        // display by its own, each knob and switch by its parameter.
+        const auto w = face().widgets();
+        auto stopName = [&] (const juce::Component* c) -> juce::String {
+            if (c == &w.prevButton)
+                return "prev";
+            if (c == &w.programBox)
+                return "program";
+            if (c == &w.nextButton)
+                return "next";
+            if (c == &w.qualityLever)
+                return "quality";
+            if (c == &w.bandDisplay)
+                return "display";
+            for (const auto& knob : w.knobs)
+                if (c == &knob->slider)
+                    return knob->slider.getName();
+            for (const auto& s : w.switches)
+                if (c == s.get())
+                    return s->getName();
+            return "something else: " + c->getTitle();
+        };
+        const std::vector<juce::String> expected {
+            "prev",   "program", "next",   "quality", "display", "lowCut", "xover1", "xover2", "xover3", "highCut",
+            "input",  "output",  "drive1", "shape1",  "level1",  "bmix1",  "solo1",  "mute1",  "drive2", "shape2",
+            "level2", "bmix2",   "solo2",  "mute2",   "drive3",  "shape3", "level3", "bmix3",  "solo3",  "mute3",
+            "drive4", "shape4",  "level4", "bmix4",   "solo4",   "mute4",  "mix",
+        };
 
         auto traverser = editor->createKeyboardFocusTraverser();
         ASSERT_NE (traverser, nullptr);
         const auto order = traverser->getAllComponents (editor.get());
         ASSERT_EQ (order.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ (order[i], expected[i]) << "stop " << i << " is " << order[i]->getName();
+            EXPECT_EQ (stopName (order[i]), expected[i]) << "stop " << i;
 
         editor->removeFromDesktop();
     }
@@ -203,14 +219,14 @@ namespace
             return n;
         };
 
-        auto& knob = *face().knobs[9]; // band 1 level: no read-out without the pointer
+        auto& knob = *face().widgets().knobs[9]; // band 1 level: no read-out without the pointer
         const auto strip = juce::Rectangle<int> (0, knob.getHeight() - 6, knob.getWidth(), 6);
         EXPECT_EQ (amberPixels (knob, strip), 0);
         knob.slider.grabKeyboardFocus();
         ASSERT_TRUE (knob.slider.hasKeyboardFocus (false));
         EXPECT_GT (amberPixels (knob, strip), 30);
 
-        auto& toggle = *face().switches[0];
+        auto& toggle = *face().widgets().switches[0];
         EXPECT_EQ (amberPixels (toggle, toggle.getLocalBounds()), 0);
         toggle.grabKeyboardFocus();
         EXPECT_GT (amberPixels (toggle, toggle.getLocalBounds()), 20);
@@ -225,15 +241,15 @@ namespace
         const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::commandModifier
                                                    | juce::ModifierKeys::shiftModifier);
         auto raw = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
-        auto& drive = face().knobs[7]->slider; // band 1 drive
+        auto& drive = face().widgets().knobs[7]->slider; // band 1 drive
 
         // Two key steps and a typed value: three steps.
         drive.keyPressed (K (K::upKey));
         drive.keyPressed (K (K::upKey));
-        face().knobs[0]->applyText ("200 Hz");
+        face().widgets().knobs[0]->applyText ("200 Hz");
         // The host's automation moves another parameter: not the user's doing.
         editortest::setParam (processor, "output", -6.0f);
-        face().switches[1]->setToggleState (true, juce::sendNotificationSync); // mute 1, a gesture of its own
+        face().widgets().switches[1]->setToggleState (true, juce::sendNotificationSync); // mute 1, a gesture of its own
 
         EXPECT_NEAR (raw ("drive1"), 0.96f, 1e-3f);
         EXPECT_TRUE (face().keyPressed (K ('Z', ctrl, 0)));
@@ -250,7 +266,7 @@ namespace
 
         // A program chosen on the face is one step: undo brings back the program and every value.
         editortest::setParam (processor, "drive2", 5.0f); // automation just before
-        face().programBox.setSelectedId (4, juce::sendNotificationSync);
+        face().widgets().programBox.setSelectedId (4, juce::sendNotificationSync);
         ASSERT_EQ (processor.getCurrentProgram(), 3);
         EXPECT_TRUE (face().keyPressed (K ('z', ctrl, 0)));
         EXPECT_EQ (processor.getCurrentProgram(), 0);

@@ -16,7 +16,7 @@ namespace
     struct KnobRow
     {
         const char* paramId;
-        const char* style;
+        zr::KnobStyle style;
         juce::Rectangle<int> bounds;
         const char* caption;
     };
@@ -25,13 +25,13 @@ namespace
     std::vector<KnobRow> expectedKnobs()
     {
         std::vector<KnobRow> rows {
-            { "lowCut", "small", { 52, 290, 74, 88 }, "LOW CUT" },
-            { "xover1", "small", { 170, 290, 74, 88 }, "X-OVER 1" },
-            { "xover2", "small", { 288, 290, 74, 88 }, "X-OVER 2" },
-            { "xover3", "small", { 406, 290, 74, 88 }, "X-OVER 3" },
-            { "highCut", "small", { 524, 290, 74, 88 }, "HIGH CUT" },
-            { "input", "bar", { 690, 270, 100, 108 }, "INPUT" },
-            { "output", "bar", { 928, 270, 100, 108 }, "OUTPUT" },
+            { "lowCut", zr::KnobStyle::small, { 52, 290, 74, 88 }, "LOW CUT" },
+            { "xover1", zr::KnobStyle::small, { 170, 290, 74, 88 }, "X-OVER 1" },
+            { "xover2", zr::KnobStyle::small, { 288, 290, 74, 88 }, "X-OVER 2" },
+            { "xover3", zr::KnobStyle::small, { 406, 290, 74, 88 }, "X-OVER 3" },
+            { "highCut", zr::KnobStyle::small, { 524, 290, 74, 88 }, "HIGH CUT" },
+            { "input", zr::KnobStyle::bar, { 690, 270, 100, 108 }, "INPUT" },
+            { "output", zr::KnobStyle::bar, { 928, 270, 100, 108 }, "OUTPUT" },
         };
         static const char* ids[4][4] = { { "drive1", "shape1", "level1", "bmix1" },
                                          { "drive2", "shape2", "level2", "bmix2" },
@@ -40,28 +40,28 @@ namespace
         const int x0[] { 0, 206, 412, 618 };
         for (int b = 0; b < 4; ++b)
         {
-            rows.push_back ({ ids[b][0], "big", { x0[b] + 36, 434, 128, 152 }, "DRIVE" });
-            rows.push_back ({ ids[b][1], "selector", { x0[b] + 158, 448, 82, 112 }, "SHAPE" });
-            rows.push_back ({ ids[b][2], "bar", { x0[b] + 38, 584, 96, 104 }, "LEVEL" });
-            rows.push_back ({ ids[b][3], "bar", { x0[b] + 138, 584, 96, 104 }, "WET / DRY" });
+            rows.push_back ({ ids[b][0], zr::KnobStyle::big, { x0[b] + 36, 434, 128, 152 }, "DRIVE" });
+            rows.push_back ({ ids[b][1], zr::KnobStyle::selector, { x0[b] + 158, 448, 82, 112 }, "SHAPE" });
+            rows.push_back ({ ids[b][2], zr::KnobStyle::bar, { x0[b] + 38, 584, 96, 104 }, "LEVEL" });
+            rows.push_back ({ ids[b][3], zr::KnobStyle::bar, { x0[b] + 138, 584, 96, 104 }, "WET / DRY" });
         }
-        rows.push_back ({ "mix", "big", { 894, 434, 160, 172 }, "MASTER WET / DRY" });
+        rows.push_back ({ "mix", zr::KnobStyle::big, { 894, 434, 160, 172 }, "MASTER WET / DRY" });
         return rows;
     }
 
     TEST_F (EditorLayout, FaceHoldsEveryControlOnce)
     {
-        EXPECT_EQ (face().knobs.size(), 24u);
-        EXPECT_EQ (face().switches.size(), 8u);
-        EXPECT_EQ (face().soloLamps.size(), 4u);
-        EXPECT_EQ (face().muteLamps.size(), 4u);
-        EXPECT_EQ (face().captions.size(), 11u); // solo and mute, then QUALITY, HIGH and STD
-        EXPECT_TRUE (lit (face().powerLamp));
-        EXPECT_FALSE (lit (face().clipLamp));
+        EXPECT_EQ (face().widgets().knobs.size(), 24u);
+        EXPECT_EQ (face().widgets().switches.size(), 8u);
+        EXPECT_EQ (face().widgets().soloLamps.size(), 4u);
+        EXPECT_EQ (face().widgets().muteLamps.size(), 4u);
+        EXPECT_EQ (face().widgets().captions.size(), 11u); // solo and mute, then QUALITY, HIGH and STD
+        EXPECT_TRUE (lit (face().widgets().powerLamp));
+        EXPECT_FALSE (lit (face().widgets().clipLamp));
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_FALSE (lit (*face().soloLamps[i]));
-            EXPECT_FALSE (lit (*face().muteLamps[i]));
+            EXPECT_FALSE (lit (*face().widgets().soloLamps[i]));
+            EXPECT_FALSE (lit (*face().widgets().muteLamps[i]));
         }
 
         // Every widget is a visible child of the face; the face is the editor's only visible child
@@ -76,13 +76,13 @@ namespace
     TEST_F (EditorLayout, KnobsAreBoundInTableOrderAtTheirPlaces)
     {
         const auto rows = expectedKnobs();
-        ASSERT_EQ (face().knobs.size(), rows.size());
+        ASSERT_EQ (face().widgets().knobs.size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
         {
             SCOPED_TRACE (rows[i].paramId);
-            const auto& knob = *face().knobs[i];
+            const auto& knob = *face().widgets().knobs[i];
             EXPECT_EQ (knob.slider.getName(), rows[i].paramId);
-            EXPECT_EQ (knob.slider.getProperties()["knob"].toString(), rows[i].style);
+            EXPECT_EQ (zr::knobStyleOf (knob.slider), rows[i].style);
             EXPECT_EQ (knob.getBounds(), rows[i].bounds);
             EXPECT_EQ (knob.captionEn, rows[i].caption);
             EXPECT_EQ (knob.getParentComponent(), &face());
@@ -106,18 +106,19 @@ namespace
                 const auto id = juce::String (solo ? "solo" : "mute") + juce::String (b + 1);
                 SCOPED_TRACE (id);
 
-                auto& toggle = *face().switches[i];
+                auto& toggle = *face().widgets().switches[i];
                 EXPECT_EQ (toggle.getName(), id);
                 // Centred where the design puts it, tall enough for the whole lever.
                 EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (lampX + 22, 684, 30, 52));
 
-                const auto& lamp = solo ? *face().soloLamps[(size_t) b] : *face().muteLamps[(size_t) b];
+                const auto& lamp = solo ? *face().widgets().soloLamps[(size_t) b]
+                                        : *face().widgets().muteLamps[(size_t) b];
                 EXPECT_EQ (lamp.getBounds(), juce::Rectangle<int> (lampX, 698, 24, 24));
                 EXPECT_EQ (lamp.colour, solo ? ui::amber : juce::Colour (0xFFFF3A1E));
                 // The lamp overlaps its switch and lies above it.
                 EXPECT_GT (face().getIndexOfChildComponent (&lamp), face().getIndexOfChildComponent (&toggle));
 
-                const auto& c = face().captions[i];
+                const auto& c = face().widgets().captions[i];
                 EXPECT_EQ (c.text, solo ? "SOLO" : "MUTE");
                 EXPECT_EQ (c.area, juce::Rectangle<float> ((float) lampX + 54.0f, 697.0f, 44.0f, 26.0f));
                 EXPECT_EQ (c.justification, juce::Justification (juce::Justification::centredLeft));
@@ -138,11 +139,15 @@ namespace
             juce::Rectangle<int> bounds;
         };
         const Row rows[] {
-            { &face().bandDisplay, { 30, 128, 590, 156 } },  { &face().inputMeter, { 640, 116, 216, 148 } },
-            { &face().outputMeter, { 876, 116, 216, 148 } }, { &face().clipLamp, { 846, 292, 36, 36 } },
-            { &face().powerLamp, { 1022, 30, 44, 44 } },     { &face().programNixie, { 452, 42, 64, 58 } },
-            { &face().programBox, { 568, 55, 288, 36 } },    { &face().prevButton, { 526, 56, 34, 34 } },
-            { &face().nextButton, { 864, 56, 34, 34 } },
+            { &face().widgets().bandDisplay, { 30, 128, 590, 156 } },
+            { &face().widgets().inputMeter, { 640, 116, 216, 148 } },
+            { &face().widgets().outputMeter, { 876, 116, 216, 148 } },
+            { &face().widgets().clipLamp, { 846, 292, 36, 36 } },
+            { &face().widgets().powerLamp, { 1022, 30, 44, 44 } },
+            { &face().widgets().programNixie, { 452, 42, 64, 58 } },
+            { &face().widgets().programBox, { 568, 55, 288, 36 } },
+            { &face().widgets().prevButton, { 526, 56, 34, 34 } },
+            { &face().widgets().nextButton, { 864, 56, 34, 34 } },
         };
         for (const auto& r : rows)
         {
@@ -151,19 +156,19 @@ namespace
             EXPECT_TRUE (r.component->isVisible());
         }
 
-        EXPECT_EQ (face().clipLamp.colour, juce::Colour (0xFFFF3A1E));
-        EXPECT_EQ (face().powerLamp.colour, juce::Colour (0xFFFF4A1E));
-        EXPECT_EQ (face().inputMeter.name, "INPUT");
-        EXPECT_EQ (face().inputMeter.caption, "INPUT");
-        EXPECT_FALSE (face().inputMeter.cracked);
-        EXPECT_EQ (face().outputMeter.name, "OUTPUT");
-        EXPECT_EQ (face().outputMeter.caption, "OUTPUT");
-        EXPECT_TRUE (face().outputMeter.cracked);
-        EXPECT_EQ (face().prevButton.getButtonText(), "<");
-        EXPECT_EQ (face().nextButton.getButtonText(), ">");
-        EXPECT_EQ (face().prevButton.getName(), "<");
-        EXPECT_EQ (face().nextButton.getName(), ">");
-        EXPECT_TRUE (face().programBox.getName().isEmpty());
+        EXPECT_EQ (face().widgets().clipLamp.colour, juce::Colour (0xFFFF3A1E));
+        EXPECT_EQ (face().widgets().powerLamp.colour, juce::Colour (0xFFFF4A1E));
+        EXPECT_EQ (face().widgets().inputMeter.name, "INPUT");
+        EXPECT_EQ (face().widgets().inputMeter.caption, "INPUT");
+        EXPECT_FALSE (face().widgets().inputMeter.cracked);
+        EXPECT_EQ (face().widgets().outputMeter.name, "OUTPUT");
+        EXPECT_EQ (face().widgets().outputMeter.caption, "OUTPUT");
+        EXPECT_TRUE (face().widgets().outputMeter.cracked);
+        EXPECT_EQ (face().widgets().prevButton.getButtonText(), "<");
+        EXPECT_EQ (face().widgets().nextButton.getButtonText(), ">");
+        EXPECT_EQ (face().widgets().prevButton.getName(), "<");
+        EXPECT_EQ (face().widgets().nextButton.getName(), ">");
+        EXPECT_TRUE (face().widgets().programBox.getName().isEmpty());
     }
 
     TEST_F (EditorLayout, OpensAtDesignSizeAndScalesWithinLimits)
@@ -225,16 +230,16 @@ namespace
     TEST_F (EditorLayout, EveryChildUsesTheDeviceLook)
     {
         EXPECT_EQ (&face().getLookAndFeel(), &editor->lookAndFeel);
-        EXPECT_EQ (&face().knobs[0]->slider.getLookAndFeel(), &editor->lookAndFeel);
+        EXPECT_EQ (&face().widgets().knobs[0]->slider.getLookAndFeel(), &editor->lookAndFeel);
 
         // The program box's text takes the look's font and colours, although the box was built
         // before the face joined the editor.
         juce::Label* label = nullptr;
-        for (auto* c : face().programBox.getChildren())
+        for (auto* c : face().widgets().programBox.getChildren())
             if (auto* l = dynamic_cast<juce::Label*> (c))
                 label = l;
         ASSERT_NE (label, nullptr);
-        EXPECT_EQ (label->getFont(), editor->lookAndFeel.getComboBoxFont (face().programBox));
+        EXPECT_EQ (label->getFont(), editor->lookAndFeel.getComboBoxFont (face().widgets().programBox));
         EXPECT_EQ (label->findColour (juce::Label::textColourId),
                    editor->lookAndFeel.findColour (juce::ComboBox::textColourId));
     }
@@ -248,8 +253,8 @@ namespace
     TEST_F (EditorLayout, TooltipsOfKnobsAndSwitches)
     {
         auto* drive = processor.apvts.getParameter ("drive1");
-        EXPECT_EQ (face().knobs[7]->getTooltip(), drive->getName (64) + "  (double-click to reset)");
-        EXPECT_EQ (face().switches[0]->getTooltip(), processor.apvts.getParameter ("solo1")->getName (64));
+        EXPECT_EQ (face().widgets().knobs[7]->getTooltip(), drive->getName (64) + "  (double-click to reset)");
+        EXPECT_EQ (face().widgets().switches[0]->getTooltip(), processor.apvts.getParameter ("solo1")->getName (64));
         EXPECT_EQ (editor->tooltips.getParentComponent(), editor.get());
     }
 } // namespace

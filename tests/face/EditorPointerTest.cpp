@@ -32,7 +32,7 @@ namespace
         // Where an edge stands on the face, at the height of the plot's middle.
         juce::Point<float> edgePoint (int edge)
         {
-            auto& display = face().bandDisplay;
+            auto& display = face().widgets().bandDisplay;
             return { (float) display.getX() + display.xOf (raw (id::edges[(size_t) edge].toRawUTF8())),
                      (float) display.getY() + display.plot.getCentreY() };
         }
@@ -47,7 +47,7 @@ namespace
     TEST_F (EditorPointer, TabMarksTheProgramArrowsAndTheProgramBoxInAmber)
     {
         auto& f = face();
-        juce::Component* row[] { &f.prevButton, &f.programBox, &f.nextButton };
+        juce::Component* row[] { &f.widgets().prevButton, &f.widgets().programBox, &f.widgets().nextButton };
         for (auto* c : row)
             EXPECT_EQ (amberPixels (*c, c->getLocalBounds()), 0) << c->getTitle();
 
@@ -73,7 +73,7 @@ namespace
     TEST_F (EditorPointer, TheWheelKeepsTurningTheEdgeItStartedOnWithItsReadoutLit)
     {
         paintOnce();
-        auto& display = face().bandDisplay;
+        auto& display = face().widgets().bandDisplay;
         const auto at = edgePoint (2); // crossover 2
         moveTo (at);
         ASSERT_EQ (display.hoverEdge, 2);
@@ -174,7 +174,7 @@ namespace
         key (juce::KeyPress::returnKey); // the knob kept the keyboard
         ASSERT_TRUE (k.isShowingTextEntry());
         type ("900");
-        auto& toggle = *face().switches[0]; // band 1 solo
+        auto& toggle = *face().widgets().switches[0]; // band 1 solo
         click (toggle.getBounds().toFloat().getCentre());
         EXPECT_FALSE (k.isShowingTextEntry());
         EXPECT_NEAR (raw ("xover2"), 900.0f, 0.5f);

@@ -29,7 +29,7 @@ namespace
     TEST_F (EditorPrograms, BoxListsEveryFactoryProgramNumberedFromZero)
     {
         auto editor = open();
-        auto& box = editor->face.programBox;
+        auto& box = editor->face.widgets().programBox;
         ASSERT_EQ (box.getNumItems(), numFactoryPresets);
         for (int i = 0; i < numFactoryPresets; ++i)
         {
@@ -46,14 +46,14 @@ namespace
     {
         processor.setCurrentProgram (3);
         auto editor = open();
-        EXPECT_EQ (editor->face.programBox.getSelectedId(), 4);
-        EXPECT_EQ (editor->face.programNixie.value, 3);
+        EXPECT_EQ (editor->face.widgets().programBox.getSelectedId(), 4);
+        EXPECT_EQ (editor->face.widgets().programNixie.value, 3);
 
         // The first program shows as 00, not the nixie's initial 1.
         processor.setCurrentProgram (0);
         auto second = open();
-        EXPECT_EQ (second->face.programBox.getSelectedId(), 1);
-        EXPECT_EQ (second->face.programNixie.value, 0);
+        EXPECT_EQ (second->face.widgets().programBox.getSelectedId(), 1);
+        EXPECT_EQ (second->face.widgets().programNixie.value, 0);
         EXPECT_EQ (processor.programSets, 0);
     }
 
@@ -74,16 +74,16 @@ namespace
             processor.setCurrentProgram (c.start);
             auto editor = open();
             auto& face = editor->face;
-            (c.next ? face.nextButton : face.prevButton).onClick();
+            (c.next ? face.widgets().nextButton : face.widgets().prevButton).onClick();
 
             EXPECT_EQ (processor.getCurrentProgram(), c.expected);
-            EXPECT_EQ (face.programBox.getSelectedItemIndex(), c.expected);
+            EXPECT_EQ (face.widgets().programBox.getSelectedItemIndex(), c.expected);
             EXPECT_EQ (processor.programSets, 1);
             EXPECT_EQ (processor.programNotifications, 1);
 
             // The read-out follows on the next tick, without writing back.
             face.tick (0.033f);
-            EXPECT_EQ (face.programNixie.value, c.expected);
+            EXPECT_EQ (face.widgets().programNixie.value, c.expected);
             EXPECT_EQ (processor.programSets, 1);
         }
     }
@@ -91,7 +91,7 @@ namespace
     TEST_F (EditorPrograms, ChoosingInTheBoxSelectsAndTellsTheHost)
     {
         auto editor = open();
-        auto& box = editor->face.programBox;
+        auto& box = editor->face.widgets().programBox;
         box.setSelectedId (9, juce::sendNotificationSync);
         EXPECT_EQ (processor.getCurrentProgram(), 8);
         EXPECT_EQ (processor.programSets, 1);
@@ -106,7 +106,7 @@ namespace
     {
         processor.setCurrentProgram (4);
         auto editor = open();
-        auto& box = editor->face.programBox;
+        auto& box = editor->face.widgets().programBox;
         ASSERT_EQ (box.getSelectedId(), 5);
 
         // The user picks the item that is already current.
@@ -132,9 +132,9 @@ namespace
         ASSERT_EQ (processor.programSets, 1);
         face.tick (0.033f);
 
-        EXPECT_EQ (face.programBox.getSelectedId(), 6);
-        EXPECT_EQ (face.programNixie.value, 5);
-        EXPECT_EQ (face.lastProgram, 5);
+        EXPECT_EQ (face.widgets().programBox.getSelectedId(), 6);
+        EXPECT_EQ (face.widgets().programNixie.value, 5);
+        EXPECT_EQ (face.programShown(), 5);
         EXPECT_EQ (processor.programSets, 1);          // nothing written back
         EXPECT_EQ (processor.programNotifications, 0); // nor reported to the host
 
@@ -144,11 +144,11 @@ namespace
         processor.getStateInformation (chunk);
         processor.setCurrentProgram (2);
         face.tick (0.033f);
-        EXPECT_EQ (face.programNixie.value, 2);
+        EXPECT_EQ (face.widgets().programNixie.value, 2);
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
         face.tick (0.033f);
-        EXPECT_EQ (face.programBox.getSelectedId(), 12);
-        EXPECT_EQ (face.programNixie.value, 11);
+        EXPECT_EQ (face.widgets().programBox.getSelectedId(), 12);
+        EXPECT_EQ (face.widgets().programNixie.value, 11);
         EXPECT_EQ (processor.programSets, 3);
     }
 
@@ -156,13 +156,13 @@ namespace
     {
         auto editor = open();
         auto& face = editor->face;
-        EXPECT_EQ (face.lastProgram, -1);
+        EXPECT_EQ (face.programShown(), -1);
 
         // The box drifted (say, the user scrolled it without choosing); the first tick puts it back.
-        face.programBox.setSelectedId (10, juce::dontSendNotification);
+        face.widgets().programBox.setSelectedId (10, juce::dontSendNotification);
         face.tick (0.033f);
-        EXPECT_EQ (face.programBox.getSelectedId(), 1);
-        EXPECT_EQ (face.lastProgram, 0);
+        EXPECT_EQ (face.widgets().programBox.getSelectedId(), 1);
+        EXPECT_EQ (face.programShown(), 0);
         EXPECT_EQ (processor.programSets, 0);
     }
 } // namespace

@@ -63,7 +63,7 @@ namespace
 
         float quality() { return processor.apvts.getRawParameterValue ("quality")->load(); }
         int qualityIndex() { return processor.apvts.getParameter ("quality")->getParameterIndex(); }
-        juce::Point<float> leverCentre() { return face().qualityLever.getBounds().toFloat().getCentre(); }
+        juce::Point<float> leverCentre() { return face().widgets().qualityLever.getBounds().toFloat().getCentre(); }
 
         HostLog host;
     };
@@ -73,7 +73,7 @@ namespace
         ZR4_SKIP_WITHOUT_DISPLAY();
         const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
         ASSERT_EQ (quality(), 0.0f);
-        EXPECT_FALSE (editortest::lit (face().qualityLamp));
+        EXPECT_FALSE (editortest::lit (face().widgets().qualityLamp));
 
         clickAt (leverCentre());
         EXPECT_EQ (quality(), 1.0f);
@@ -81,12 +81,12 @@ namespace
         EXPECT_EQ (host.ended[qualityIndex()], 1);
         EXPECT_EQ (host.changed[qualityIndex()], 1);
         face().tick (0.033f);
-        EXPECT_TRUE (editortest::lit (face().qualityLamp));
-        EXPECT_TRUE (face().qualityLever.getToggleState());
+        EXPECT_TRUE (editortest::lit (face().widgets().qualityLamp));
+        EXPECT_TRUE (face().widgets().qualityLever.getToggleState());
 
         // Clicks on the lamp and the captions beside the lever do nothing.
-        for (const auto& at : { face().qualityLamp.getBounds().toFloat().getCentre(), juce::Point<float> (995, 48),
-                                juce::Point<float> (940, 29) })
+        for (const auto& at : { face().widgets().qualityLamp.getBounds().toFloat().getCentre(),
+                                juce::Point<float> (995, 48), juce::Point<float> (940, 29) })
         {
             clickAt (at);
             EXPECT_EQ (quality(), 1.0f) << at.toString();
@@ -95,25 +95,25 @@ namespace
         EXPECT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
         EXPECT_EQ (quality(), 0.0f);
         face().tick (0.033f);
-        EXPECT_FALSE (editortest::lit (face().qualityLamp));
-        EXPECT_FALSE (face().qualityLever.getToggleState());
+        EXPECT_FALSE (editortest::lit (face().widgets().qualityLamp));
+        EXPECT_FALSE (face().widgets().qualityLever.getToggleState());
         EXPECT_TRUE (press (juce::KeyPress ('y', ctrl, 0)));
         EXPECT_EQ (quality(), 1.0f);
 
         // The host setting it moves the lever and the lamp.
         editortest::setParam (processor, "quality", 0.0f);
         face().tick (0.033f);
-        EXPECT_FALSE (face().qualityLever.getToggleState());
-        EXPECT_FALSE (editortest::lit (face().qualityLamp));
+        EXPECT_FALSE (face().widgets().qualityLever.getToggleState());
+        EXPECT_FALSE (editortest::lit (face().widgets().qualityLamp));
     }
 
     TEST_F (EditorQuality, TabReachesTheLeverAfterTheProgramRowAndKeysThrowIt)
     {
         ZR4_SKIP_WITHOUT_DISPLAY();
-        face().nextButton.grabKeyboardFocus();
-        ASSERT_TRUE (face().nextButton.hasKeyboardFocus (false));
+        face().widgets().nextButton.grabKeyboardFocus();
+        ASSERT_TRUE (face().widgets().nextButton.hasKeyboardFocus (false));
         EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
-        ASSERT_TRUE (face().qualityLever.hasKeyboardFocus (false)) << "Tab went elsewhere";
+        ASSERT_TRUE (face().widgets().qualityLever.hasKeyboardFocus (false)) << "Tab went elsewhere";
 
         struct Step
         {
@@ -139,18 +139,18 @@ namespace
     TEST_F (EditorQuality, TheLeverIsNamedTippedAndPlacedWhereNothingElseIs)
     {
         ZR4_SKIP_WITHOUT_DISPLAY();
-        auto* handler = face().qualityLever.getAccessibilityHandler();
+        auto* handler = face().widgets().qualityLever.getAccessibilityHandler();
         ASSERT_NE (handler, nullptr);
         EXPECT_EQ (handler->getTitle(), "Quality");
-        EXPECT_EQ (face().qualityLever.getTooltip(),
+        EXPECT_EQ (face().widgets().qualityLever.getTooltip(),
                    "Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
-        EXPECT_EQ (face().tooltipAt (face().qualityLamp.getBounds().getCentre()),
+        EXPECT_EQ (face().tooltipAt (face().widgets().qualityLamp.getBounds().getCentre()),
                    "Lit: High quality, with more latency and CPU");
 
-        EXPECT_EQ (face().qualityLever.getBounds(), juce::Rectangle<int> (944, 42, 30, 52));
-        EXPECT_EQ (face().qualityLamp.getBounds(), juce::Rectangle<int> (914, 56, 24, 24));
-        EXPECT_EQ (face().qualityLamp.colour, ui::phosphor);
-        const auto& captions = face().captions;
+        EXPECT_EQ (face().widgets().qualityLever.getBounds(), juce::Rectangle<int> (944, 42, 30, 52));
+        EXPECT_EQ (face().widgets().qualityLamp.getBounds(), juce::Rectangle<int> (914, 56, 24, 24));
+        EXPECT_EQ (face().widgets().qualityLamp.colour, ui::phosphor);
+        const auto& captions = face().widgets().captions;
         ASSERT_EQ (captions.size(), 11u);
         const char* texts[] { "QUALITY", "HIGH", "STD" };
         const juce::Rectangle<float> areas[] { { 914, 19, 104, 20 }, { 977, 38, 44, 20 }, { 977, 78, 44, 20 } };
@@ -165,7 +165,7 @@ namespace
         const auto corner = juce::Rectangle<int> (906, 19, 115, 80);
         for (auto* child : face().getChildren())
         {
-            if (child == &face().qualityLever || child == &face().qualityLamp)
+            if (child == &face().widgets().qualityLever || child == &face().widgets().qualityLamp)
                 continue;
             EXPECT_FALSE (child->getBounds().intersects (corner))
                 << child->getName() << " " << child->getBounds().toString();

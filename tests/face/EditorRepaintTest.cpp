@@ -23,7 +23,7 @@ namespace
         {
             // Needles at rest exactly where silence holds them, and the first tick's program
             // read-out done; then the window is in step with a full paint.
-            for (auto* meter : { &editor.face.inputMeter, &editor.face.outputMeter })
+            for (auto* meter : { &editor.face.widgets().inputMeter, &editor.face.widgets().outputMeter })
             {
                 meter->needle = needleTarget (0.0f);
                 meter->velocity = 0.0f;
@@ -60,8 +60,8 @@ namespace
             const auto areas = window.tick();
             EXPECT_TRUE (areas.isEmpty()) << "idle tick " << i << ": " << areas.getBounds().toString();
         }
-        EXPECT_FALSE (window.editor.face.bandDisplay.needsRepaint());
-        EXPECT_FALSE (window.editor.face.inputMeter.needsRepaint());
+        EXPECT_FALSE (window.editor.face.widgets().bandDisplay.needsRepaint());
+        EXPECT_FALSE (window.editor.face.widgets().inputMeter.needsRepaint());
 
         // What stayed on the window is what a full paint shows.
         EXPECT_TRUE (pixeltest::samePixels (window.shown(), pixeltest::paintWhole (window.editor)));
@@ -88,8 +88,8 @@ namespace
             { "band solo", [] (auto& p, auto&) { setParam (p, "solo1", 1.0f); } },
             { "band mute", [] (auto& p, auto&) { setParam (p, "mute2", 1.0f); } },
             { "host program change", [] (auto& p, auto&) { p.setCurrentProgram (7); } },
-            { "edge hovered", [] (auto&, auto& f) { f.bandDisplay.hoverEdge = 2; } },
-            { "edge dragged", [] (auto&, auto& f) { f.bandDisplay.dragEdge = 4; } },
+            { "edge hovered", [] (auto&, auto& f) { f.widgets().bandDisplay.hoverEdge = 2; } },
+            { "edge dragged", [] (auto&, auto& f) { f.widgets().bandDisplay.dragEdge = 4; } },
             { "input level", [] (auto& p, auto&) { p.inputLevel = 0.3f; } },
             { "output level", [] (auto& p, auto&) { p.outputLevel = 0.2f; } },
             { "spectrum of the input",
@@ -148,8 +148,8 @@ namespace
                             parameters[random.nextInt ((int) std::size (parameters))]);
                         p->setValueNotifyingHost (random.nextFloat());
                     }
-                    face.bandDisplay.hoverEdge = random.nextInt (6) - 1;
-                    face.bandDisplay.dragEdge = random.nextInt (4) == 0 ? random.nextInt (5) : -1;
+                    face.widgets().bandDisplay.hoverEdge = random.nextInt (6) - 1;
+                    face.widgets().bandDisplay.dragEdge = random.nextInt (4) == 0 ? random.nextInt (5) : -1;
                     processor.inputLevel = random.nextFloat() * 0.5f;
                     processor.outputLevel = random.nextFloat() * 0.5f;
                     face.tick (0.033f);
@@ -210,7 +210,7 @@ namespace
             }
             EXPECT_GT (quietTicks, 100);
             EXPECT_LT (quietTicks, 140);
-            EXPECT_TRUE (face.bandDisplay.spectrum.atFloor());
+            EXPECT_TRUE (face.widgets().bandDisplay.spectrum.atFloor());
             for (int i = 0; i < 5; ++i)
                 EXPECT_TRUE (window.tick().isEmpty()) << i;
             EXPECT_EQ (pixeltest::differingPixels (window.shown(), pixeltest::paintWhole (window.editor)), 0);
@@ -235,11 +235,11 @@ namespace
                   setParam (p, "xover1", 120.0f);
                   setParam (p, "xover3", 9000.0f);
               },
-              [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
-            { "edge lit", [] (auto&, auto& f) { f.bandDisplay.hoverEdge = 4; },
-              [] (auto& f) -> juce::Component& { return f.bandDisplay; }, false },
-            { "needle moved", [] (auto&, auto& f) { f.outputMeter.needle = 0.9f; },
-              [] (auto& f) -> juce::Component& { return f.outputMeter; }, true },
+              [] (auto& f) -> juce::Component& { return f.widgets().bandDisplay; }, false },
+            { "edge lit", [] (auto&, auto& f) { f.widgets().bandDisplay.hoverEdge = 4; },
+              [] (auto& f) -> juce::Component& { return f.widgets().bandDisplay; }, false },
+            { "needle moved", [] (auto&, auto& f) { f.widgets().outputMeter.needle = 0.9f; },
+              [] (auto& f) -> juce::Component& { return f.widgets().outputMeter; }, true },
         };
         for (const auto& c : cases)
         {

@@ -22,7 +22,7 @@ namespace
     // A step from rest at the bottom stop to the 0 mark, ticks of exactly 33 ms.
     TEST_F (EditorTick, NeedleSettlesLikeADampedSpring)
     {
-        auto& meter = face().inputMeter;
+        auto& meter = face().widgets().inputMeter;
         meter.needle = -0.04f;
         meter.velocity = 0.0f;
         processor.inputLevel = dbToGain (-18.0f);
@@ -58,7 +58,7 @@ namespace
         EXPECT_NEAR (track.back(), target, 1e-4f);
 
         // The output meter had no level and stayed at its rest.
-        EXPECT_NEAR (face().outputMeter.needle, -0.04f, 1e-3f);
+        EXPECT_NEAR (face().widgets().outputMeter.needle, -0.04f, 1e-3f);
     }
 
     TEST_F (EditorTick, NeedlePositionIsLimitedButItsVelocityIsKept)
@@ -70,7 +70,7 @@ namespace
         };
         for (const auto& c : { Case { 0.0f, -0.04f }, Case { 1.0f, 1.08f } })
         {
-            auto& meter = face().outputMeter;
+            auto& meter = face().widgets().outputMeter;
             meter.needle = 0.5f;
             meter.velocity = 0.0f;
             processor.outputLevel = c.level;
@@ -102,18 +102,18 @@ namespace
     TEST_F (EditorTick, ClipLampHoldsForTwelveTicks)
     {
         face().tick (0.033f);
-        ASSERT_FALSE (lit (face().clipLamp));
+        ASSERT_FALSE (lit (face().widgets().clipLamp));
 
         processor.clipFlag = true;
         for (int i = 0; i <= 11; ++i)
         {
             face().tick (0.033f);
-            EXPECT_TRUE (lit (face().clipLamp)) << "tick " << i;
+            EXPECT_TRUE (lit (face().widgets().clipLamp)) << "tick " << i;
             EXPECT_FALSE (processor.clipFlag.load()); // consumed at once
         }
         face().tick (0.033f);
-        EXPECT_FALSE (lit (face().clipLamp));
-        EXPECT_EQ (face().clipHold, 0.0f);
+        EXPECT_FALSE (lit (face().widgets().clipLamp));
+        EXPECT_EQ (face().clipHoldSeconds(), 0.0f);
 
         // Every new event restarts the hold.
         processor.clipFlag = true;
@@ -123,10 +123,10 @@ namespace
         for (int i = 0; i <= 11; ++i)
         {
             face().tick (0.033f);
-            EXPECT_TRUE (lit (face().clipLamp)) << "tick " << i << " after the second clip";
+            EXPECT_TRUE (lit (face().widgets().clipLamp)) << "tick " << i << " after the second clip";
         }
         face().tick (0.033f);
-        EXPECT_FALSE (lit (face().clipLamp));
+        EXPECT_FALSE (lit (face().widgets().clipLamp));
     }
 
     TEST_F (EditorTick, SoloAndMuteLampsFollowTheParameters)
@@ -141,13 +141,13 @@ namespace
                 face().tick (0.033f);
                 for (int k = 1; k <= 4; ++k)
                 {
-                    EXPECT_EQ (lit (*face().soloLamps[(size_t) k - 1]), id == "solo" + juce::String (k));
-                    EXPECT_EQ (lit (*face().muteLamps[(size_t) k - 1]), id == "mute" + juce::String (k));
+                    EXPECT_EQ (lit (*face().widgets().soloLamps[(size_t) k - 1]), id == "solo" + juce::String (k));
+                    EXPECT_EQ (lit (*face().widgets().muteLamps[(size_t) k - 1]), id == "mute" + juce::String (k));
                 }
                 setParam (processor, id, 0.0f);
                 face().tick (0.033f);
-                EXPECT_FALSE (
-                    lit (*(juce::String (stem) == "solo" ? face().soloLamps : face().muteLamps)[(size_t) b - 1]));
+                EXPECT_FALSE (lit (*(juce::String (stem) == "solo" ? face().widgets().soloLamps
+                                                                   : face().widgets().muteLamps)[(size_t) b - 1]));
             }
         }
     }

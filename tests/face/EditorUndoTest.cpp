@@ -20,7 +20,7 @@ namespace
             if (editor->getPeer() == nullptr)
                 return;
             editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); // the display learns its axis
-            face().history.clock = [this] { return nowMs; };
+            face().undoHistory().clock = [this] { return nowMs; };
         }
 
         juce::Point<float> dialOf (const char* id)
@@ -29,7 +29,7 @@ namespace
         }
         juce::Point<float> edgePoint (int edge)
         {
-            auto& display = face().bandDisplay;
+            auto& display = face().widgets().bandDisplay;
             return { (float) display.getX() + display.xOf (raw (id::edges[(size_t) edge].toRawUTF8())),
                      (float) display.getY() + display.plot.getCentreY() };
         }
@@ -65,7 +65,7 @@ namespace
 
             EXPECT_TRUE (undoKey()) << c.id;
             EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
-            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            EXPECT_FALSE (face().undoHistory().canUndo()) << c.id;
             moveTo ({ 700.0f, 40.0f });
         }
     }
@@ -84,7 +84,8 @@ namespace
             };
             moveTo (at);
             // The keyboard in the face, where Ctrl+Z reaches the history.
-            (c.edge ? static_cast<juce::Component&> (face().bandDisplay) : knob (c.id).slider).grabKeyboardFocus();
+            (c.edge ? static_cast<juce::Component&> (face().widgets().bandDisplay) : knob (c.id).slider)
+                .grabKeyboardFocus();
 
             const auto before = raw (c.id);
             burst();
@@ -92,7 +93,7 @@ namespace
             ASSERT_GT (std::abs (afterFirst - before), 1e-3f * std::abs (before)) << c.id;
             EXPECT_TRUE (undoKey()) << c.id;
             EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
-            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            EXPECT_FALSE (face().undoHistory().canUndo()) << c.id;
 
             // Two bursts with more than half a second between them: two steps.
             burst();
@@ -102,7 +103,7 @@ namespace
             EXPECT_NEAR (raw (c.id), afterFirst, 1e-3f * std::abs (afterFirst) + 1e-4f) << c.id;
             EXPECT_TRUE (undoKey()) << c.id;
             EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id;
-            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            EXPECT_FALSE (face().undoHistory().canUndo()) << c.id;
             moveTo ({ 700.0f, 40.0f });
         }
     }
@@ -128,12 +129,12 @@ namespace
 
     TEST_F (EditorUndo, UndoingAProgramChangeKeepsTheWindowAtItsSize)
     {
-        face().programBox.setSelectedItemIndex (5, juce::sendNotificationSync);
+        face().widgets().programBox.setSelectedItemIndex (5, juce::sendNotificationSync);
         ASSERT_EQ (processor.getCurrentProgram(), 5);
         editor->setSize (1400, 950); // resized after the change
         ASSERT_EQ (processor.editorSize(), juce::Point<int> (1400, 950));
 
-        face().programBox.grabKeyboardFocus();
+        face().widgets().programBox.grabKeyboardFocus();
         EXPECT_TRUE (undoKey());
         EXPECT_EQ (processor.getCurrentProgram(), 0);
         EXPECT_EQ (processor.editorSize(), juce::Point<int> (1400, 950));

@@ -70,7 +70,7 @@ namespace
         for (auto* c : expected)
             candidates.addIfNotAlreadyThere (c);
 
-        const auto& knobs = editor->face.knobs;
+        const auto& knobs = editor->face.widgets().knobs;
         ASSERT_EQ (knobs.size(), std::size (expected));
         for (size_t i = 0; i < knobs.size(); ++i)
         {

@@ -62,7 +62,7 @@ namespace
 
     TEST_F (FaceOnScreen, HoveringAKnobShowsItsValueInPlaceOfTheCaption)
     {
-        auto& knob = *face().knobs[7]; // band 1 drive
+        auto& knob = *face().widgets().knobs[7]; // band 1 drive
         editortest::setParam (processor, "drive1", 7.5f);
         const auto strip = juce::Rectangle<float> (knob.getX() + 22.0f, knob.getBottom() - 22.0f,
                                                    knob.getWidth() - 44.0f, 18.0f);
@@ -92,9 +92,9 @@ namespace
     {
         ZR4_SKIP_WITHOUT_DISPLAY();
         const auto hint = juce::String ("  (double-click to reset)");
-        for (size_t i = 0; i < face().knobs.size(); ++i)
+        for (size_t i = 0; i < face().widgets().knobs.size(); ++i)
         {
-            auto& knob = *face().knobs[i];
+            auto& knob = *face().widgets().knobs[i];
             const auto tip = processor.apvts.getParameter (knob.slider.getName())->getName (64) + hint;
             const auto b = knob.getBounds().toFloat();
             moveTo ({ b.getCentreX(), b.getY() + 0.4f * (b.getHeight() - 26.0f) }); // on the dial

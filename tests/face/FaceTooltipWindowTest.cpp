@@ -73,7 +73,7 @@ namespace
     {
         // A window opening under a still pointer: the old window gives way to a new one in the
         // same place, and the window system reports the pointer where it already was.
-        auto& shape4 = *face().knobs[7 + 4 * 3 + 1];
+        auto& shape4 = *face().widgets().knobs[7 + 4 * 3 + 1];
         ASSERT_EQ (shape4.slider.getName(), "shape4");
         const auto at = dialOf (shape4);
         moveTo (at);
@@ -137,21 +137,22 @@ namespace
     {
         auto onEditorArea = [&] (juce::Component& c) { return editor->getLocalArea (&face(), c.getBounds()); };
         std::vector<std::pair<juce::Point<float>, juce::Rectangle<int>>> spots; // pointer, its control
-        for (auto& k : face().knobs)
+        for (auto& k : face().widgets().knobs)
         {
             spots.push_back ({ dialOf (*k), onEditorArea (*k) });
             spots.push_back (
                 { { (float) k->getBounds().getCentreX(), (float) k->getBottom() - 8.0f }, onEditorArea (*k) });
         }
-        auto& display = face().bandDisplay;
+        auto& display = face().widgets().bandDisplay;
         for (auto x : { 60.0f, 325.0f, 590.0f })
             for (auto y : { 150.0f, 200.0f, 270.0f })
                 spots.push_back ({ { x, y }, onEditorArea (display) });
-        for (auto& s : face().switches)
+        for (auto& s : face().widgets().switches)
             spots.push_back ({ s->getBounds().toFloat().getCentre(), onEditorArea (*s) });
-        for (auto& l : face().soloLamps)
+        for (auto& l : face().widgets().soloLamps)
             spots.push_back ({ l->getBounds().toFloat().getCentre(), onEditorArea (*l) });
-        spots.push_back ({ face().programBox.getBounds().toFloat().getCentre(), onEditorArea (face().programBox) });
+        spots.push_back ({ face().widgets().programBox.getBounds().toFloat().getCentre(),
+                           onEditorArea (face().widgets().programBox) });
 
         for (const auto& [at, control] : spots)
         {
@@ -163,7 +164,7 @@ namespace
             EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << at.toString() << " " << tip.toString();
             EXPECT_FALSE (tip.intersects (control)) << at.toString() << " " << tip.toString();
             EXPECT_FALSE (tip.intersects (onEditorArea (display))) << at.toString() << " " << tip.toString();
-            for (auto& k : face().knobs)
+            for (auto& k : face().widgets().knobs)
                 EXPECT_FALSE (tip.intersects (onEditorArea (*k)))
                     << at.toString() << " " << tip.toString() << " over " << k->slider.getName();
         }

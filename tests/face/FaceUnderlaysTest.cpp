@@ -21,7 +21,7 @@ namespace
     {
         explicit FacePair (float scale)
         {
-            plain.face.underlaysOnBackground = false;
+            plain.face.setUnderlaysOnBackground (false);
             for (auto* e : { &layered, &plain })
                 e->setSize (juce::roundToInt (1120.0f * scale), juce::roundToInt (760.0f * scale));
         }
@@ -63,7 +63,7 @@ namespace
             { "a model chosen, an edge lit",
               [] (ZR4Processor& p, ZR4Editor& e) {
                   setParam (p, "shape2", 3.0f);
-                  e.face.bandDisplay.hoverEdge = 1;
+                  e.face.widgets().bandDisplay.hoverEdge = 1;
               } },
         };
 
@@ -76,9 +76,9 @@ namespace
                 EXPECT_EQ (pair.differing(), 0) << c.what << " at scale " << scale;
             }
             // The copy with underlays is opaque, so the window's black never shows through it.
-            ASSERT_NE (pair.layered.face.scaledBackground, nullptr);
-            EXPECT_FALSE (pair.layered.face.scaledBackground->hasAlphaChannel());
-            EXPECT_NE (pair.layered.face.scaledBackground, pair.plain.face.scaledBackground);
+            ASSERT_NE (pair.layered.face.scaledBackgroundCopy(), nullptr);
+            EXPECT_FALSE (pair.layered.face.scaledBackgroundCopy()->hasAlphaChannel());
+            EXPECT_NE (pair.layered.face.scaledBackgroundCopy(), pair.plain.face.scaledBackgroundCopy());
         }
     }
 
@@ -86,15 +86,16 @@ namespace
     {
         ZR4Processor p;
         ZR4Editor editor (p);
-        for (auto* widget : { static_cast<Underlay*> (editor.face.knobs.front().get()),
-                              static_cast<Underlay*> (&editor.face.bandDisplay) })
+        for (auto* widget : { static_cast<Underlay*> (editor.face.widgets().knobs.front().get()),
+                              static_cast<Underlay*> (&editor.face.widgets().bandDisplay) })
             EXPECT_FALSE (widget->isUnderlayOnBackground());
 
         pixeltest::paintWhole (editor);
-        for (auto* widget : { static_cast<Underlay*> (editor.face.knobs.front().get()),
-                              static_cast<Underlay*> (&editor.face.bandDisplay) })
+        for (auto* widget : { static_cast<Underlay*> (editor.face.widgets().knobs.front().get()),
+                              static_cast<Underlay*> (&editor.face.widgets().bandDisplay) })
             EXPECT_TRUE (widget->isUnderlayOnBackground());
-        EXPECT_TRUE (editor.face.knobs.front()->slider.getProperties()[AnalogLookAndFeel::underlayOnBackground]);
+        EXPECT_TRUE (
+            editor.face.widgets().knobs.front()->slider.getProperties()[AnalogLookAndFeel::underlayOnBackground]);
     }
 } // namespace
 } // namespace zr

@@ -120,7 +120,7 @@ namespace
 
         Knob& knob (const char* id)
         {
-            for (auto& k : face().knobs)
+            for (auto& k : face().widgets().knobs)
                 if (k->slider.getName() == id)
                     return *k;
             throw std::runtime_error (id);
@@ -237,7 +237,7 @@ namespace
         settle();
 
         // A switch has no value to type.
-        auto& mute = *face().switches[1];
+        auto& mute = *face().widgets().switches[1];
         mute.grabKeyboardFocus();
         press (shiftF10);
         EXPECT_EQ (itemTexts(), "Reset to default");
@@ -247,7 +247,7 @@ namespace
     TEST_F (ParameterMenuOnScreen, ARightClickOnASwitchShowsItsMenuWithoutFlippingIt)
     {
         ZR4_SKIP_WITHOUT_DISPLAY();
-        auto& solo = *face().switches[0];
+        auto& solo = *face().widgets().switches[0];
         editortest::setParam (processor, "solo1", 1.0f);
         rightClick (solo);
         EXPECT_EQ (itemTexts(), "Reset to default");
@@ -272,7 +272,7 @@ namespace
         EXPECT_EQ (host.chosen[0].second, processor.apvts.getParameter ("drive3"));
 
         // A switch gets the host's items for its own parameter.
-        rightClick (*face().switches[7]);
+        rightClick (*face().widgets().switches[7]);
         EXPECT_EQ (itemTexts(), "Reset to default|Show Automation|Learn MIDI");
         EXPECT_TRUE (choose ("Show Automation"));
         ASSERT_EQ (host.chosen.size(), 2u);
@@ -284,7 +284,7 @@ namespace
     TEST_F (ParameterMenuOnScreen, AnEdgeOfTheBandDisplayHasTheEdgesItemsAndTheSpectrumChoices)
     {
         ZR4_SKIP_WITHOUT_DISPLAY();
-        auto& display = face().bandDisplay;
+        auto& display = face().widgets().bandDisplay;
         {
             // The plot of a paint gives the axis the edges are found on.
             juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);

@@ -22,12 +22,12 @@ using lnftest::render;
 constexpr float barStart = 1.25f * pi, barEnd = 2.75f * pi;
 constexpr float selStart = 5.0f * pi / 3.0f, selEnd = 7.0f * pi / 3.0f;
 
-// A slider as the knob widget sets one up, with an optional style word.
+// A slider as the knob widget sets one up, with an optional style.
 struct TestSlider
 {
     juce::Slider slider;
 
-    TestSlider (std::optional<juce::String> style, const juce::String& name = "knobUnderTest", double max = 1.0,
+    TestSlider (std::optional<zr::KnobStyle> style, const juce::String& name = "knobUnderTest", double max = 1.0,
                 double value = 0.5)
     {
         slider.setName (name);
@@ -35,7 +35,7 @@ struct TestSlider
         slider.setRange (0.0, max, max > 1.0 ? 1.0 : 0.0);
         slider.setValue (value, juce::dontSendNotification);
         if (style)
-            slider.getProperties().set ("knob", *style);
+            zr::setKnobStyle (slider, *style);
     }
 };
 
@@ -77,54 +77,58 @@ bool isAmber (juce::Colour c)
 }
 } // namespace
 
-TEST (RotaryStyle, UnknownWordsFallBackToBar)
+TEST (RotaryStyle, UnstyledSlidersAreDrawnAsBars)
 {
     zr::AnalogLookAndFeel lnf;
-    TestSlider bar ("bar");
+    TestSlider bar (zr::KnobStyle::bar);
     const auto reference = knobImage (lnf, bar.slider, 120, 120, 0.3f);
     ASSERT_GT (inkBounds (reference).getWidth(), 0);
 
+    // No style set, or a stored value that is no style (a slider's properties take any value).
     struct Case
     {
-        std::optional<juce::String> style;
+        std::optional<juce::var> stored;
         const char* what;
     };
     const Case fallbacks[] { { std::nullopt, "no property" },
-                             { juce::String ("knob"), "the word knob" },
-                             { juce::String ("Big"), "capitalised Big" },
-                             { juce::String(), "empty" },
-                             { juce::String ("bars"), "bars" } };
+                             { juce::var (-1), "-1" },
+                             { juce::var (4), "one past the last style" },
+                             { juce::var ("big"), "a style word" } };
     for (const auto& c : fallbacks)
     {
-        TestSlider s (c.style);
+        TestSlider s (std::nullopt);
+        if (c.stored)
+            s.slider.getProperties().set (zr::knobStyleProperty, *c.stored);
+        EXPECT_EQ (zr::knobStyleOf (s.slider), zr::KnobStyle::bar) << c.what;
         EXPECT_TRUE (samePixels (knobImage (lnf, s.slider, 120, 120, 0.3f), reference)) << c.what;
     }
 
-    for (const char* style : { "big", "small", "selector" })
+    for (const auto style : { zr::KnobStyle::big, zr::KnobStyle::small, zr::KnobStyle::selector })
     {
-        TestSlider s { juce::String (style) };
-        EXPECT_FALSE (samePixels (knobImage (lnf, s.slider, 120, 120, 0.3f), reference)) << style;
+        TestSlider s { style };
+        EXPECT_FALSE (samePixels (knobImage (lnf, s.slider, 120, 120, 0.3f), reference)) << (int) style;
     }
 }
 
 TEST (RotaryStyle, RadiusFromShorterSideAndCentred)
 {
     zr::AnalogLookAndFeel lnf;
-    for (const char* style : { "bar", "big", "small", "selector" })
+    for (const auto style : { zr::KnobStyle::bar, zr::KnobStyle::big, zr::KnobStyle::small, zr::KnobStyle::selector })
     {
-        TestSlider s (juce::String (style), "edge", 4.0, 1.0);
+        TestSlider s (style, "edge", 4.0, 1.0);
         const float pos = 0.25f;
         const auto square = knobImage (lnf, s.slider, 100, 100, pos);
         const auto wide = knobImage (lnf, s.slider, 200, 100, pos);
         const auto tall = knobImage (lnf, s.slider, 100, 200, pos);
         // Whole-pixel offsets: the wide and tall pictures hold the square one, shifted by 50
         // (but for rounding at a few anti-aliased line ends).
-        ASSERT_GT (inkBounds (square).getWidth(), 50) << style;
-        EXPECT_LE (differingPixels (wide.getClippedImage ({ 50, 0, 100, 100 }).createCopy(), square), 6) << style;
-        EXPECT_LE (differingPixels (tall.getClippedImage ({ 0, 50, 100, 100 }).createCopy(), square), 6) << style;
-        EXPECT_EQ (countPixels (wide, { 0, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0) << style;
+        ASSERT_GT (inkBounds (square).getWidth(), 50) << (int) style;
+        EXPECT_LE (differingPixels (wide.getClippedImage ({ 50, 0, 100, 100 }).createCopy(), square), 6) << (int) style;
+        EXPECT_LE (differingPixels (tall.getClippedImage ({ 0, 50, 100, 100 }).createCopy(), square), 6) << (int) style;
+        EXPECT_EQ (countPixels (wide, { 0, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0)
+            << (int) style;
         EXPECT_EQ (countPixels (wide, { 150, 0, 50, 100 }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0)
-            << style;
+            << (int) style;
     }
 }
 
@@ -135,36 +139,36 @@ TEST (RotaryStyle, PointerFollowsValueAngle)
     zr::AnalogLookAndFeel lnf;
     struct Case
     {
-        const char* style;
+        zr::KnobStyle style;
         float pointerRadius;
         float bodyRadius;
     };
-    const Case cases[] { { "bar", 0.66f * 0.7f, 0.66f * 0.4f },
-                         { "selector", 0.66f * 0.7f, 0.66f * 0.4f },
-                         { "small", 0.56f * 0.6f, 0.56f * 0.5f },
-                         { "big", 0.7f * 0.35f, 0.7f * 0.3f } };
+    const Case cases[] { { zr::KnobStyle::bar, 0.66f * 0.7f, 0.66f * 0.4f },
+                         { zr::KnobStyle::selector, 0.66f * 0.7f, 0.66f * 0.4f },
+                         { zr::KnobStyle::small, 0.56f * 0.6f, 0.56f * 0.5f },
+                         { zr::KnobStyle::big, 0.7f * 0.35f, 0.7f * 0.3f } };
     const int size = 160;
     const juce::Point<float> c { 80.0f, 80.0f };
     for (const auto& k : cases)
         for (float pos : { 0.0f, 0.37f, 0.5f, 1.0f })
         {
-            TestSlider s (juce::String (k.style), "ptr", 4.0, 2.0);
-            const bool sel = juce::String (k.style) == "selector";
+            TestSlider s (k.style, "ptr", 4.0, 2.0);
+            const bool sel = k.style == zr::KnobStyle::selector;
             const float start = sel ? selStart : barStart, end = sel ? selEnd : barEnd;
             const auto img = knobImage (lnf, s.slider, size, size, pos, start, end);
             const float a = start + pos * (end - start);
             const auto onPointer = at (img, polar (c, k.pointerRadius * 80.0f, a));
             const auto opposite = at (img, polar (c, k.bodyRadius * 80.0f, a + pi));
-            EXPECT_GT (onPointer.getBrightness(), 0.6f) << k.style << " at " << pos;
-            EXPECT_LT (opposite.getBrightness(), 0.3f) << k.style << " at " << pos;
-            EXPECT_EQ (opposite.getAlpha(), 255) << k.style << " at " << pos;
+            EXPECT_GT (onPointer.getBrightness(), 0.6f) << (int) k.style << " at " << pos;
+            EXPECT_LT (opposite.getBrightness(), 0.3f) << (int) k.style << " at " << pos;
+            EXPECT_EQ (opposite.getAlpha(), 255) << (int) k.style << " at " << pos;
         }
 }
 
 TEST (RotaryStyle, BigKnobRedIndexAndNumberedScale)
 {
     zr::AnalogLookAndFeel lnf;
-    TestSlider s ("big");
+    TestSlider s (zr::KnobStyle::big);
     const int size = 200;
     const juce::Point<float> c { 100.0f, 100.0f };
     const float r = 0.7f * 100.0f;
@@ -221,7 +225,7 @@ TEST (RotaryStyle, SelectorDetentsNumberedAndLit)
     };
     for (const auto& k : cases)
     {
-        TestSlider s ("selector", "shape1", k.max, k.value);
+        TestSlider s (zr::KnobStyle::selector, "shape1", k.max, k.value);
         s.slider.setRange (0.0, k.max, 1.0);
         s.slider.setValue (k.value, juce::dontSendNotification);
         const float pos = k.max > 0.0 ? (float) (k.value / k.max) : 0.0f;
@@ -252,16 +256,15 @@ TEST (RotaryStyle, SelectorDetentsNumberedAndLit)
 TEST (RotaryStyle, SameNameSameScuffsDifferentNamesDiffer)
 {
     zr::AnalogLookAndFeel lnf;
-    for (const char* style : { "bar", "big" })
+    for (const auto style : { zr::KnobStyle::bar, zr::KnobStyle::big })
     {
-        TestSlider a (juce::String (style), "drive1"), a2 (juce::String (style), "drive1"),
-            b (juce::String (style), "drive2");
+        TestSlider a (style, "drive1"), a2 (style, "drive1"), b (style, "drive2");
         const auto first = knobImage (lnf, a.slider, 120, 120, 0.4f);
-        EXPECT_TRUE (samePixels (first, knobImage (lnf, a.slider, 120, 120, 0.4f))) << style;
-        EXPECT_TRUE (samePixels (first, knobImage (lnf, a2.slider, 120, 120, 0.4f))) << style;
-        EXPECT_FALSE (samePixels (first, knobImage (lnf, b.slider, 120, 120, 0.4f))) << style;
+        EXPECT_TRUE (samePixels (first, knobImage (lnf, a.slider, 120, 120, 0.4f))) << (int) style;
+        EXPECT_TRUE (samePixels (first, knobImage (lnf, a2.slider, 120, 120, 0.4f))) << (int) style;
+        EXPECT_FALSE (samePixels (first, knobImage (lnf, b.slider, 120, 120, 0.4f))) << (int) style;
     }
     // The small knob has no scuffs: its name changes nothing.
-    TestSlider s1 ("small", "lowCut"), s2 ("small", "highCut");
+    TestSlider s1 (zr::KnobStyle::small, "lowCut"), s2 (zr::KnobStyle::small, "highCut");
     EXPECT_TRUE (samePixels (knobImage (lnf, s1.slider, 120, 120, 0.4f), knobImage (lnf, s2.slider, 120, 120, 0.4f)));
 }

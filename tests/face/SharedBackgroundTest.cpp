@@ -29,21 +29,21 @@ namespace
 
         ASSERT_NE (a->backgroundCache, nullptr);
         ASSERT_NE (b->backgroundCache, nullptr);
-        const auto* shared = pixelsOf (editorA->face.background);
+        const auto* shared = pixelsOf (editorA->face.backgroundPicture());
         ASSERT_NE (shared, nullptr);
-        EXPECT_EQ (pixelsOf (editorB->face.background), shared);
+        EXPECT_EQ (pixelsOf (editorB->face.backgroundPicture()), shared);
         EXPECT_EQ (pixelsOf (*a->backgroundCache), shared);
         EXPECT_EQ (pixelsOf (*b->backgroundCache), shared);
-        EXPECT_EQ (editorA->face.background.getWidth(), 2240);
+        EXPECT_EQ (editorA->face.backgroundPicture().getWidth(), 2240);
 
         // Both faces at scale 1 show one resampled copy.
-        ASSERT_NE (editorA->face.scaledBackground, nullptr);
-        EXPECT_EQ (editorA->face.scaledBackground, editorB->face.scaledBackground);
+        ASSERT_NE (editorA->face.scaledBackgroundCopy(), nullptr);
+        EXPECT_EQ (editorA->face.scaledBackgroundCopy(), editorB->face.scaledBackgroundCopy());
         EXPECT_EQ (SharedBackground::resampledCopiesHeld(), 1);
 
         const auto picture = a->backgroundCache->createCopy(); // a copy of its own, for later
         const std::weak_ptr<const juce::Image> seen = a->backgroundCache;
-        const std::weak_ptr<const juce::Image> seenCopy = editorA->face.scaledBackground;
+        const std::weak_ptr<const juce::Image> seenCopy = editorA->face.scaledBackgroundCopy();
 
         // Closed, the processors keep the picture, and with it the last resampled copy, for
         // their next editors: one of them paints from that very copy.
@@ -54,7 +54,7 @@ namespace
         {
             ZR4Editor again (*b);
             paintOnce (again);
-            EXPECT_EQ (again.face.scaledBackground, seenCopy.lock());
+            EXPECT_EQ (again.face.scaledBackgroundCopy(), seenCopy.lock());
         }
 
         a.reset();
@@ -72,7 +72,7 @@ namespace
         {
             ZR4Editor editorC (c);
             EXPECT_TRUE (SharedBackground::isHeld());
-            EXPECT_TRUE (pixeltest::samePixels (editorC.face.background, picture));
+            EXPECT_TRUE (pixeltest::samePixels (editorC.face.backgroundPicture(), picture));
         }
         EXPECT_TRUE (SharedBackground::isHeld());
     }
@@ -109,16 +109,16 @@ namespace
                 paintOnce (editorA);
                 paintOnce (editorB);
 
-                ASSERT_NE (editorA.face.scaledBackground, nullptr);
-                ASSERT_NE (editorB.face.scaledBackground, nullptr);
-                EXPECT_EQ (editorA.face.scaledBackground == editorB.face.scaledBackground, c.shared);
+                ASSERT_NE (editorA.face.scaledBackgroundCopy(), nullptr);
+                ASSERT_NE (editorB.face.scaledBackgroundCopy(), nullptr);
+                EXPECT_EQ (editorA.face.scaledBackgroundCopy() == editorB.face.scaledBackgroundCopy(), c.shared);
                 EXPECT_EQ (SharedBackground::resampledCopiesHeld(), c.shared ? 1 : 2);
-                EXPECT_EQ (editorB.face.scaledBackground->getWidth(), c.widthB);
+                EXPECT_EQ (editorB.face.scaledBackgroundCopy()->getWidth(), c.widthB);
 
                 // Resized to the other's size, a face takes the copy already made for it.
                 editorB.setSize (1120, 760);
                 paintOnce (editorB);
-                EXPECT_EQ (editorA.face.scaledBackground == editorB.face.scaledBackground, c.sameSource);
+                EXPECT_EQ (editorA.face.scaledBackgroundCopy() == editorB.face.scaledBackgroundCopy(), c.sameSource);
                 EXPECT_EQ (SharedBackground::resampledCopiesHeld(), c.sameSource ? 1 : 2);
             }
             EXPECT_EQ (SharedBackground::resampledCopiesHeld(), 0);

@@ -28,14 +28,15 @@ namespace
         pixeltest::paintWhole (*editorA);
         pixeltest::paintWhole (*editorB);
 
-        ASSERT_NE (editorA->face.bandDisplay.sharedLayers(), nullptr);
-        EXPECT_EQ (editorA->face.bandDisplay.sharedLayers(), editorB->face.bandDisplay.sharedLayers());
+        ASSERT_NE (editorA->face.widgets().bandDisplay.sharedLayers(), nullptr);
+        EXPECT_EQ (editorA->face.widgets().bandDisplay.sharedLayers(),
+                   editorB->face.widgets().bandDisplay.sharedLayers());
         EXPECT_EQ (BandDisplay::layerSetsHeld(), displaysBefore + 1);
         EXPECT_EQ (AnalogLookAndFeel::hubPicturesHeld(), hubsBefore + dials);
 
         // Closed, the editors leave what they made with the picture for the next editor.
         const auto shown = pixeltest::paintWhole (*editorA);
-        const auto* atScaleOne = editorA->face.bandDisplay.sharedLayers();
+        const auto* atScaleOne = editorA->face.widgets().bandDisplay.sharedLayers();
         const int lampsShown = Lamp::picturesHeld();
         EXPECT_GT (lampsShown, lampsBefore);
         editorA.reset();
@@ -54,7 +55,7 @@ namespace
             ZR4Editor larger (*b);
             larger.setSize (1680, 1140);
             pixeltest::paintWhole (larger);
-            EXPECT_NE (larger.face.bandDisplay.sharedLayers(), atScaleOne);
+            EXPECT_NE (larger.face.widgets().bandDisplay.sharedLayers(), atScaleOne);
             // Each dial keeps one picture with the background: the newer replaces the older.
             EXPECT_EQ (AnalogLookAndFeel::hubPicturesHeld(), hubsBefore + dials);
         }

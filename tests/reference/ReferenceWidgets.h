@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zr::reference
 {
@@ -289,20 +291,34 @@ namespace detail
                                                      top + 0.6f * H, true));
             g.fillEllipse (left + 0.58f * W, top + 0.1f * H, 0.34f * W, 0.5f * H);
 
+            // The crack: a run of three segments from the window's left edge, with a branch
+            // from its first bend downwards, given as fractions of the window from its corner
+            // (18, 15). A thicker dark copy, offset down and right, is its shadow; the thin light
+            // line lies on top.
             if (m.cracked)
             {
-                juce::Path crack;
-                crack.startNewSubPath (left, top + 0.22f * H);
-                crack.lineTo (left + 0.16f * W, top + 0.3f * H);
-                crack.lineTo (left + 0.27f * W, top + 0.27f * H);
-                crack.lineTo (left + 0.41f * W, top + 0.42f * H);
-                crack.startNewSubPath (left + 0.16f * W, top + 0.3f * H);
-                crack.lineTo (left + 0.2f * W, top + 0.5f * H);
-
-                g.setColour (displayAlpha (Colours::black, 0x59));
-                g.strokePath (crack, juce::PathStrokeType (1.1f), juce::AffineTransform::translation (0.6f, 0.8f));
-                g.setColour (displayAlpha (Colours::white, 0x8C));
-                g.strokePath (crack, juce::PathStrokeType (0.6f));
+                const std::vector<std::vector<std::pair<float, float>>> runs {
+                    { { 0.0f, 0.22f }, { 0.16f, 0.3f }, { 0.27f, 0.27f }, { 0.41f, 0.42f } },
+                    { { 0.16f, 0.3f }, { 0.2f, 0.5f } },
+                };
+                auto crackAt = [&] (float dx, float dy) {
+                    juce::Path path;
+                    for (const auto& run : runs)
+                        for (size_t i = 0; i < run.size(); ++i)
+                        {
+                            const juce::Point<float> q { 18.0f + run[i].first * W + dx,
+                                                         15.0f + run[i].second * H + dy };
+                            if (i == 0)
+                                path.startNewSubPath (q);
+                            else
+                                path.lineTo (q);
+                        }
+                    return path;
+                };
+                g.setColour (Colour (0x59000000));
+                g.strokePath (crackAt (0.6f, 0.8f), juce::PathStrokeType (1.1f));
+                g.setColour (Colour (0x8CFFFFFF));
+                g.strokePath (crackAt (0.0f, 0.0f), juce::PathStrokeType (0.6f));
             }
 
             g.setGradientFill (juce::ColourGradient (displayAlpha (Colours::white, 0x1F), left, top,

@@ -121,11 +121,11 @@ protected:
     float raw (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
     Knob& knob (const char* id)
     {
-        for (auto& k : face().knobs)
+        for (auto& k : face().widgets().knobs)
             if (k->slider.getName() == id)
                 return *k;
         ADD_FAILURE() << "no knob " << id;
-        return *face().knobs.front();
+        return *face().widgets().knobs.front();
     }
 
 private:

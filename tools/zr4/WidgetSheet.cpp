@@ -43,7 +43,7 @@ namespace
 
     // One knob style at its face size: minimum, middle, maximum, and hovered with its read-out.
     int knobRow (juce::Graphics& g, ZR4Processor& proc, AnalogLookAndFeel& lnf, const juce::String& id,
-                 const juce::String& caption, const juce::String& style, int w, int h, int x, int y)
+                 const juce::String& caption, KnobStyle style, int w, int h, int x, int y)
     {
         Knob knob (proc.apvts, id, caption, style);
         knob.setLookAndFeel (&lnf);
@@ -86,20 +86,22 @@ namespace
     {
         rowTitle (g, "KNOBS  small (edge) / bar (gain, level, mix)", y);
         y += 28;
-        int x = knobRow (g, proc, lnf, "xover2", "X-OVER 2", "small", 74, 88, 20, y + 10);
-        knobRow (g, proc, lnf, "input", "INPUT", "bar", 100, 108, x + 20, y);
+        int x = knobRow (g, proc, lnf, "xover2", "X-OVER 2", KnobStyle::small, 74, 88, 20, y + 10);
+        knobRow (g, proc, lnf, "input", "INPUT", KnobStyle::bar, 100, 108, x + 20, y);
         y += 116;
 
         rowTitle (g, "KNOBS  big (drive) / selector (shape)", y);
         y += 28;
-        x = knobRow (g, proc, lnf, "drive1", "DRIVE", "big", 128, 152, 20, y);
-        knobRow (g, proc, lnf, "shape1", "SHAPE", "selector", 82, 112, x + 10, y + 20);
+        x = knobRow (g, proc, lnf, "drive1", "DRIVE", KnobStyle::big, 128, 152, 20, y);
+        knobRow (g, proc, lnf, "shape1", "SHAPE", KnobStyle::selector, 82, 112, x + 10, y + 20);
         y += 160;
 
         rowTitle (g, "MASTER (big, 160 x 172) / unknown style word (drawn as bar)", y);
         y += 28;
-        x = knobRow (g, proc, lnf, "mix", "MASTER WET / DRY", "big", 160, 172, 20, y);
-        knobRow (g, proc, lnf, "bmix1", "WET / DRY", "fancy", 96, 104, x + 10, y + 34);
+        x = knobRow (g, proc, lnf, "mix", "MASTER WET / DRY", KnobStyle::big, 160, 172, 20, y);
+        // A bar at a band mix's size. The title still names the unknown style word this row once
+        // showed (a style is an enum now): the sheet stays the picture earlier sheets compare to.
+        knobRow (g, proc, lnf, "bmix1", "WET / DRY", KnobStyle::bar, 96, 104, x + 10, y + 34);
         return y + 180;
     }
 

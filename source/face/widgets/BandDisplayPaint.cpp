@@ -2,7 +2,6 @@
 
 #include "face/LayerSprite.h"
 #include "face/Palette.h"
-#include "face/SharedBackground.h"
 #include "face/SharedCache.h"
 #include "face/texture/SurfaceDetails.h"
 #include "face/widgets/BandDisplayAxis.h"
@@ -335,9 +334,9 @@ namespace
         }
     };
 
-    SharedCache<LayersKey, BandDisplay::Layers>& sharedLayerSets()
+    SharedCache<LayersKey, BandDisplay::Layers, OneSlot>& sharedLayerSets()
     {
-        static SharedCache<LayersKey, BandDisplay::Layers> cache;
+        static SharedCache<LayersKey, BandDisplay::Layers, OneSlot> cache;
         return cache;
     }
 } // namespace
@@ -349,7 +348,8 @@ void BandDisplay::prepareLayers (float pixelScale)
     layersScale = pixelScale;
     const Frame f ((float) getWidth(), (float) getHeight());
 
-    layers = sharedLayerSets().obtain (LayersKey { getWidth(), getHeight(), pixelScale }, [&] {
+    // Kept while the processors keep the face background, so a later editor need not make them.
+    layers = sharedLayerSets().obtain (LayersKey { getWidth(), getHeight(), pixelScale }, OneSlot {}, [&] {
         Layers l;
         l.caseLayers = caseLayer (f, pixelScale, caseShadow, caseFace);
         l.grid = gridLayer (f, pixelScale);
@@ -380,8 +380,6 @@ void BandDisplay::prepareLayers (float pixelScale)
         });
         return l;
     });
-    // Kept while the processors keep the face background, so a later editor need not make them.
-    SharedBackground::keepWithPicture ("band display", layers);
 }
 
 void BandDisplay::paintSplit (juce::Graphics& g, juce::Rectangle<float> plot, const Shown& v)

@@ -8,22 +8,18 @@
 namespace zr
 {
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String caption,
-            const juce::String& style)
+            KnobStyle style)
     : captionEn (std::move (caption)), param (state.getParameter (paramID))
 {
     jassert (param != nullptr);
-    const bool selector = (style == "selector");
+    const auto& traits = traitsOf (style);
 
     slider.setName (paramID);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setMouseDragSensitivity (selector ? 110 : 280);
-    slider.getProperties().set ("knob", style);
-    // Selectors sweep ten to two o'clock; every other knob half past seven to half past four.
-    if (selector)
-        slider.setRotaryParameters (5.2359877f, 7.3303833f, true);
-    else
-        slider.setRotaryParameters (3.9269910f, 8.6393805f, true);
+    slider.setMouseDragSensitivity (traits.dragPixels);
+    setKnobStyle (slider, style);
+    slider.setRotaryParameters (traits.sweepStart, traits.sweepEnd, true);
     addAndMakeVisible (slider);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramID, slider);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/widgets/KnobSlider.h"
+#include "face/widgets/KnobStyle.h"
 #include "face/widgets/Underlay.h"
 #include "face/widgets/ValueField.h"
 
@@ -14,12 +15,12 @@ namespace zr
 {
 // A rotary control bound to one parameter, with a value read-out in the bottom strip
 // while the pointer is over it or it is being dragged. The look-and-feel draws the body
-// from the style word stored in the slider property "knob".
+// in the style set on the slider.
 class Knob : public juce::Component, public juce::SettableTooltipClient, public Underlay
 {
 public:
     Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String captionEn,
-          const juce::String& style);
+          KnobStyle style);
     ~Knob() override;
 
     void mouseEnter (const juce::MouseEvent&) override;

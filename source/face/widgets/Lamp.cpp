@@ -1,6 +1,5 @@
 #include "face/widgets/Lamp.h"
 
-#include "face/SharedBackground.h"
 #include "face/SharedCache.h"
 
 namespace zr
@@ -33,9 +32,19 @@ namespace
         }
     };
 
-    SharedCache<PictureKey, LayerSprite>& pictures()
+    // A lamp's picture kept with the background: one per size, colour and state.
+    struct PictureSlot
     {
-        static SharedCache<PictureKey, LayerSprite> cache;
+        int width, height;
+        juce::Colour colour;
+        bool on;
+
+        bool operator== (const PictureSlot&) const = default;
+    };
+
+    SharedCache<PictureKey, LayerSprite, PictureSlot>& pictures()
+    {
+        static SharedCache<PictureKey, LayerSprite, PictureSlot> cache;
         return cache;
     }
 } // namespace
@@ -54,15 +63,12 @@ const LayerSprite& Lamp::pictureAt (float pixelScale)
         return *shown.picture;
 
     const PictureKey key { getWidth(), getHeight(), colour, on, pixelScale };
-    auto picture = pictures().obtain (key, [&] {
+    auto picture = pictures().obtain (key, PictureSlot { key.width, key.height, colour, on }, [&] {
         return LayerSprite::make (getLocalBounds().toFloat(), pixelScale, [&] (juce::Graphics& g) {
             g.reduceClipRegion (getLocalBounds());
             paintLamp (g);
         });
     });
-    SharedBackground::keepWithPicture ("lamp " + juce::String (key.width) + "x" + juce::String (key.height) + " "
-                                           + colour.toString() + (on ? " lit" : " dark"),
-                                       picture);
     shown = { std::move (picture), key.width, key.height, pixelScale };
     return *shown.picture;
 }

@@ -2,10 +2,11 @@
 
 #include "face/LayerSprite.h"
 #include "face/Palette.h"
-#include "face/SharedBackground.h"
 #include "face/SharedCache.h"
 #include "face/texture/SurfaceDetails.h"
 #include "face/widgets/WidgetDrawing.h"
+
+#include <utility>
 
 namespace zr
 {
@@ -195,9 +196,12 @@ namespace
         }
     };
 
-    SharedCache<LayersKey, VUMeter::Layers>& sharedLayerSets()
+    // A meter's layers kept with the background: one set per name and caption.
+    using LayersSlot = std::pair<juce::String, juce::String>;
+
+    SharedCache<LayersKey, VUMeter::Layers, LayersSlot>& sharedLayerSets()
     {
-        static SharedCache<LayersKey, VUMeter::Layers> cache;
+        static SharedCache<LayersKey, VUMeter::Layers, LayersSlot> cache;
         return cache;
     }
 } // namespace
@@ -215,7 +219,8 @@ void VUMeter::prepareLayers (float pixelScale)
     layersCracked = cracked;
 
     const LayersKey key { getWidth(), getHeight(), pixelScale, name, caption, cracked };
-    layers = sharedLayerSets().obtain (key, [&] {
+    // Kept while the processors keep the face background, so a later editor need not make them.
+    layers = sharedLayerSets().obtain (key, LayersSlot { name, caption }, [&] {
         Layers l;
         prepareCase (l, d, pixelScale);
         prepareDialPaper (l, d, pixelScale);
@@ -226,8 +231,6 @@ void VUMeter::prepareLayers (float pixelScale)
         prepareGlass (l, d, pixelScale);
         return l;
     });
-    // Kept while the processors keep the face background, so a later editor need not make them.
-    SharedBackground::keepWithPicture ("meter " + name + "\n" + caption, layers);
 }
 
 int VUMeter::layerSetsHeld() { return sharedLayerSets().held(); }

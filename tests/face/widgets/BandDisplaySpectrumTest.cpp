@@ -63,7 +63,7 @@ namespace
     class BandDisplaySpectrum : public editortest::EditorFixture
     {
     protected:
-        BandDisplay& display() { return face().bandDisplay; }
+        BandDisplay& display() { return face().widgets().bandDisplay; }
 
         void tickWithSine (float amplitude, int ticks = 1)
         {

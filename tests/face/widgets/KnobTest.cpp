@@ -65,26 +65,27 @@ TEST (Knob, StyleSetsSweepAndDragSensitivity)
     struct Case
     {
         const char* id;
-        const char* style;
+        zr::KnobStyle style;
         float start, end;
         int pixels;
     };
     const Case cases[] {
-        { "lowCut", "small", 3.9269910f, 8.6393805f, 280 }, { "input", "bar", 3.9269910f, 8.6393805f, 280 },
-        { "drive1", "big", 3.9269910f, 8.6393805f, 280 },   { "shape2", "selector", 5.2359877f, 7.3303833f, 110 },
-        { "level3", "fancy", 3.9269910f, 8.6393805f, 280 }, { "mix", "Selector", 3.9269910f, 8.6393805f, 280 },
+        { "lowCut", zr::KnobStyle::small, 3.9269910f, 8.6393805f, 280 },
+        { "input", zr::KnobStyle::bar, 3.9269910f, 8.6393805f, 280 },
+        { "drive1", zr::KnobStyle::big, 3.9269910f, 8.6393805f, 280 },
+        { "shape2", zr::KnobStyle::selector, 5.2359877f, 7.3303833f, 110 },
     };
     for (const auto& c : cases)
     {
         zr::Knob k (p.apvts, c.id, "CAPTION", c.style);
         const auto rp = k.slider.getRotaryParameters();
-        EXPECT_NEAR (rp.startAngleRadians, c.start, 1e-6f) << c.style;
-        EXPECT_NEAR (rp.endAngleRadians, c.end, 1e-6f) << c.style;
-        EXPECT_TRUE (rp.stopAtEnd) << c.style;
+        EXPECT_NEAR (rp.startAngleRadians, c.start, 1e-6f) << (int) c.style;
+        EXPECT_NEAR (rp.endAngleRadians, c.end, 1e-6f) << (int) c.style;
+        EXPECT_TRUE (rp.stopAtEnd) << (int) c.style;
         EXPECT_NEAR (rp.endAngleRadians - rp.startAngleRadians,
-                     juce::String (c.style) == "selector" ? 2.0f * pi / 3.0f : 1.5f * pi, 1e-5f);
-        EXPECT_EQ (k.slider.getMouseDragSensitivity(), c.pixels) << c.style;
-        EXPECT_EQ (k.slider.getProperties()["knob"].toString(), c.style);
+                     c.style == zr::KnobStyle::selector ? 2.0f * pi / 3.0f : 1.5f * pi, 1e-5f);
+        EXPECT_EQ (k.slider.getMouseDragSensitivity(), c.pixels) << (int) c.style;
+        EXPECT_EQ (zr::knobStyleOf (k.slider), c.style);
         EXPECT_EQ (k.slider.getName(), c.id);
         EXPECT_EQ (k.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (k.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -101,16 +102,16 @@ TEST (Knob, DragOverSensitivityCoversFullRange)
     struct Case
     {
         const char* id;
-        const char* style;
+        zr::KnobStyle style;
         float from;
         int drag;
         float expectedNormalised;
     };
-    const Case cases[] { { "mix", "big", 0.0f, -140, 0.5f },
-                         { "level1", "bar", 0.5f, -70, 0.75f },
-                         { "input", "small", 1.0f, 280, 0.0f },
-                         { "shape1", "selector", 0.0f, -55, 0.5f },
-                         { "shape2", "selector", 0.0f, -110, 1.0f } };
+    const Case cases[] { { "mix", zr::KnobStyle::big, 0.0f, -140, 0.5f },
+                         { "level1", zr::KnobStyle::bar, 0.5f, -70, 0.75f },
+                         { "input", zr::KnobStyle::small, 1.0f, 280, 0.0f },
+                         { "shape1", zr::KnobStyle::selector, 0.0f, -55, 0.5f },
+                         { "shape2", zr::KnobStyle::selector, 0.0f, -110, 1.0f } };
     for (const auto& c : cases)
     {
         auto& param = parameter (p, c.id);
@@ -130,7 +131,7 @@ TEST (Knob, FollowsParameterBothWays)
 {
     zr::ZR4Processor p;
     auto& drive = parameter (p, "drive2");
-    zr::Knob k (p.apvts, "drive2", "DRIVE", "big");
+    zr::Knob k (p.apvts, "drive2", "DRIVE", zr::KnobStyle::big);
     EXPECT_DOUBLE_EQ (k.slider.getMinimum(), -24.0);
     EXPECT_DOUBLE_EQ (k.slider.getMaximum(), 24.0);
     EXPECT_DOUBLE_EQ (k.slider.getValue(), 0.0);
@@ -144,7 +145,7 @@ TEST (Knob, FollowsParameterBothWays)
     // The slider shows the parameter's own value text.
     EXPECT_EQ (k.slider.getTextFromValue (k.slider.getValue()), drive.getCurrentValueAsText());
 
-    zr::Knob shape (p.apvts, "shape3", "SHAPE", "selector");
+    zr::Knob shape (p.apvts, "shape3", "SHAPE", zr::KnobStyle::selector);
     EXPECT_DOUBLE_EQ (shape.slider.getMinimum(), 0.0);
     EXPECT_DOUBLE_EQ (shape.slider.getMaximum(), 4.0);
 }
@@ -156,14 +157,14 @@ TEST (Knob, DoubleClickResetsParameterAndHostHearsIt)
     struct Case
     {
         const char* id;
-        const char* style;
+        zr::KnobStyle style;
         float away;
     };
-    const Case cases[] { { "xover2", "small", 0.9f },
-                         { "drive1", "big", 0.1f },
-                         { "shape4", "selector", 1.0f },
-                         { "mix", "big", 0.2f },
-                         { "lowCut", "small", 0.7f } };
+    const Case cases[] { { "xover2", zr::KnobStyle::small, 0.9f },
+                         { "drive1", zr::KnobStyle::big, 0.1f },
+                         { "shape4", zr::KnobStyle::selector, 1.0f },
+                         { "mix", zr::KnobStyle::big, 0.2f },
+                         { "lowCut", zr::KnobStyle::small, 0.7f } };
     for (const auto& c : cases)
     {
         auto& param = parameter (p, c.id);
@@ -206,7 +207,7 @@ TEST (Knob, TooltipNamesParameterWithHint)
                          { "highCut", "High Cut  (double-click to reset)" } };
     for (const auto& c : cases)
     {
-        zr::Knob k (p.apvts, c.id, "", "bar");
+        zr::Knob k (p.apvts, c.id, "", zr::KnobStyle::bar);
         // The same tip over the caption strip (the knob) and over the dial (its slider).
         EXPECT_EQ (k.getTooltip(), c.tip);
         EXPECT_EQ (k.slider.getTooltip(), c.tip);
@@ -216,7 +217,7 @@ TEST (Knob, TooltipNamesParameterWithHint)
 TEST (Knob, SliderLeavesTheReadoutStrip)
 {
     zr::ZR4Processor p;
-    zr::Knob k (p.apvts, "input", "", "bar");
+    zr::Knob k (p.apvts, "input", "", zr::KnobStyle::bar);
     struct Case
     {
         int w, h, sliderH;
@@ -249,7 +250,7 @@ TEST (Knob, ReadoutShowsHostTextOnlyWhenAsked)
     zr::ZR4Processor p;
     zr::AnalogLookAndFeel lnf;
     auto& edge = parameter (p, "xover1");
-    zr::Knob k (p.apvts, "xover1", "X-OVER 1", "small");
+    zr::Knob k (p.apvts, "xover1", "X-OVER 1", zr::KnobStyle::small);
     k.setLookAndFeel (&lnf);
     k.setBounds (0, 0, 90, 100);
 
@@ -315,7 +316,7 @@ TEST (Knob, ReadoutShowsHostTextOnlyWhenAsked)
 TEST (Knob, RepaintsOnPointerAndValueChanges)
 {
     zr::ZR4Processor p;
-    zr::Knob k (p.apvts, "output", "", "bar");
+    zr::Knob k (p.apvts, "output", "", zr::KnobStyle::bar);
     k.setVisible (true);
     k.setBounds (0, 0, 80, 100);
     int repaints = 0;
@@ -339,7 +340,7 @@ TEST (Knob, DrawsThroughTheLookAndFeelOnly)
 {
     zr::ZR4Processor p;
     zr::AnalogLookAndFeel lnf;
-    zr::Knob k (p.apvts, "drive1", "DRIVE", "big");
+    zr::Knob k (p.apvts, "drive1", "DRIVE", zr::KnobStyle::big);
     k.setLookAndFeel (&lnf);
     k.setBounds (0, 0, 110, 136);
     const auto snap = k.createComponentSnapshot (k.getLocalBounds(), true, 1.0f);
@@ -381,7 +382,7 @@ TEST (Knob, ShiftDragsAtATenthOfTheSpeedAndNeverJumps)
     zr::ZR4Processor p;
     auto& mix = parameter (p, "mix");
     mix.setValueNotifyingHost (0.0f);
-    zr::Knob k (p.apvts, "mix", "", "big");
+    zr::Knob k (p.apvts, "mix", "", zr::KnobStyle::big);
     k.setBounds (0, 0, 100, 126);
     const juce::Point<float> start { 50.0f, 50.0f };
 
@@ -400,7 +401,7 @@ TEST (Knob, ShiftDragsAtATenthOfTheSpeedAndNeverJumps)
 
     // A selector still reaches the next model with slow drags: the travel is not lost to rounding.
     auto& shape = parameter (p, "shape1");
-    zr::Knob selector (p.apvts, "shape1", "", "selector");
+    zr::Knob selector (p.apvts, "shape1", "", zr::KnobStyle::selector);
     selector.setBounds (0, 0, 82, 112);
     selector.slider.mouseDown (pointer (selector.slider, start, shiftLeft));
     for (int y = 1; y <= 300; ++y)
@@ -414,7 +415,7 @@ TEST (Knob, ShiftWheelMovesATenthAsFar)
 {
     zr::ZR4Processor p;
     auto& level = parameter (p, "level2");
-    zr::Knob k (p.apvts, "level2", "", "bar");
+    zr::Knob k (p.apvts, "level2", "", zr::KnobStyle::bar);
     k.setBounds (0, 0, 96, 104);
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 0.2f;
@@ -459,7 +460,7 @@ TEST (Knob, KeysStepAFocusedKnobOneGestureEach)
     {
         auto& param = parameter (p, c.id);
         param.setValueNotifyingHost (param.convertTo0to1 (c.from));
-        zr::Knob k (p.apvts, c.id, "", "bar");
+        zr::Knob k (p.apvts, c.id, "", zr::KnobStyle::bar);
         p.addListener (&host);
         host = {};
         EXPECT_TRUE (k.slider.keyPressed (K (c.key, c.mods, 0)));
@@ -471,7 +472,7 @@ TEST (Knob, KeysStepAFocusedKnobOneGestureEach)
     }
 
     // Tab and letters are left to the face.
-    zr::Knob k (p.apvts, "drive1", "", "big");
+    zr::Knob k (p.apvts, "drive1", "", zr::KnobStyle::big);
     EXPECT_FALSE (k.slider.keyPressed (K (K::tabKey)));
     EXPECT_FALSE (k.slider.keyPressed (K ('a')));
 }
@@ -520,7 +521,7 @@ TEST (Knob, TypedValuesInTheUnitsShownAreOneGestureBadTextChangesNothing)
     {
         auto& param = parameter (p, c.id);
         param.setValueNotifyingHost (param.getDefaultValue());
-        zr::Knob k (p.apvts, c.id, "", "bar");
+        zr::Knob k (p.apvts, c.id, "", zr::KnobStyle::bar);
         k.setBounds (0, 0, 96, 104);
         p.addListener (&host);
         host = {};
@@ -536,7 +537,7 @@ TEST (Knob, CtrlClickOrReturnOpenTheFieldARightClickAsksForTheMenuEscapeCancelsE
 {
     zr::ZR4Processor p;
     auto& drive = parameter (p, "drive3");
-    zr::Knob k (p.apvts, "drive3", "DRIVE", "big");
+    zr::Knob k (p.apvts, "drive3", "DRIVE", zr::KnobStyle::big);
     k.setBounds (0, 0, 128, 152);
     const juce::Point<float> at { 64.0f, 60.0f };
     EXPECT_FALSE (k.isShowingTextEntry());

@@ -31,15 +31,18 @@ namespace
         pixeltest::paintWhole (*editorA);
         pixeltest::paintWhole (*editorB);
 
-        ASSERT_NE (editorA->face.inputMeter.sharedLayers(), nullptr);
-        EXPECT_EQ (editorA->face.inputMeter.sharedLayers(), editorB->face.inputMeter.sharedLayers());
-        EXPECT_EQ (editorA->face.outputMeter.sharedLayers(), editorB->face.outputMeter.sharedLayers());
+        ASSERT_NE (editorA->face.widgets().inputMeter.sharedLayers(), nullptr);
+        EXPECT_EQ (editorA->face.widgets().inputMeter.sharedLayers(),
+                   editorB->face.widgets().inputMeter.sharedLayers());
+        EXPECT_EQ (editorA->face.widgets().outputMeter.sharedLayers(),
+                   editorB->face.widgets().outputMeter.sharedLayers());
         // The two meters print different captions.
-        EXPECT_NE (editorA->face.inputMeter.sharedLayers(), editorA->face.outputMeter.sharedLayers());
+        EXPECT_NE (editorA->face.widgets().inputMeter.sharedLayers(),
+                   editorA->face.widgets().outputMeter.sharedLayers());
         EXPECT_EQ (VUMeter::layerSetsHeld(), before + 2);
 
         const auto shown = pixeltest::paintWhole (*editorB);
-        const auto* madeFirst = editorA->face.inputMeter.sharedLayers();
+        const auto* madeFirst = editorA->face.widgets().inputMeter.sharedLayers();
         editorA.reset();
         editorB.reset();
         EXPECT_EQ (VUMeter::layerSetsHeld(), before + 2);
@@ -47,7 +50,7 @@ namespace
         {
             ZR4Editor again (*a);
             EXPECT_TRUE (pixeltest::samePixels (pixeltest::paintWhole (again), shown));
-            EXPECT_EQ (again.face.inputMeter.sharedLayers(), madeFirst);
+            EXPECT_EQ (again.face.widgets().inputMeter.sharedLayers(), madeFirst);
         }
         a.reset();
         EXPECT_EQ (VUMeter::layerSetsHeld(), before + 2);
