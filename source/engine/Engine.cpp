@@ -105,6 +105,17 @@ void Engine::reset() noexcept
     resetHighQuality();
 }
 
+void Engine::switchQuality (Quality mode) noexcept
+{
+    // What both modes run (the oversampler, the band network, the high cut of the sum, the
+    // DC blocker and the smoothers) carries on, so the low bands need not ring in again;
+    // only High's own paths and delays start cleared, filled while the fade holds silence.
+    // Standard keeps nothing of its own from one sample to the next.
+    quality = mode;
+    if (mode == Quality::high)
+        resetHighQuality();
+}
+
 void Engine::updateFilters (const EngineSettings& settings) noexcept
 {
     const auto limit = (float) oversampledRate * 0.49f;
@@ -153,10 +164,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples, c
         return;
 
     if (settings.quality != quality)
-    {
-        quality = settings.quality;
-        reset();
-    }
+        switchQuality (settings.quality);
 
     updateFilters (settings);
     setTargets (settings);

@@ -46,8 +46,8 @@ public:
 
     // Processes one or two channels in place, gliding to the settings from where the
     // last block left off. A block whose settings ask for the other quality mode
-    // switches to it at its start, with that mode's state cleared. Does nothing while
-    // unprepared.
+    // switches to it at its start: the state both modes share is kept, that mode's own
+    // stages start cleared. Does nothing while unprepared.
     void process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
 private:
@@ -115,6 +115,7 @@ private:
     ChunkBuffers chunk;
 
     void startSmoothers (const EngineSettings& settings);
+    void switchQuality (Quality mode) noexcept;
     void setTargets (const EngineSettings& settings) noexcept;
     void updateFilters (const EngineSettings& settings) noexcept;
     void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;

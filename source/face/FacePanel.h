@@ -89,7 +89,7 @@ public:
     std::array<std::atomic<float>*, 4> muteValues {};
     std::atomic<float>* qualityValue = nullptr;
     // Undo and redo of the user's changes made on this face.
-    EditorHistory history { processor };
+    EditorHistory history { processor, processor.gestures() };
 
     // The background resampled to the device size of the last paint, shared with the other
     // faces of that size (SharedBackground). It carries every widget's underlay (Underlay), so
