@@ -179,7 +179,7 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
         // No step beyond the input's own largest plus 0.05, the switch included.
         EXPECT_LE (largestStep (output), largestStep (input) + 0.05f);
         // Nor beyond either mode's own largest by more than a 10 ms raised cosine adds to a
-        // 0.5 peak (pi / 4 over the fade: 0.0018 at 44.1 kHz); a 1 ms fade adds ten times that.
+        // 0.5 peak (pi / 4 over the fade: 0.0018 at 44.1 kHz).
         EXPECT_LE (largestStep (output), std::max (largestStep (before), largestStep (reference)) + 0.004f);
 
         // The output really went through silence when the engine changed mode: a stretch
@@ -202,6 +202,15 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
             if (turnBackAt < 0)
             {
                 EXPECT_GE ((double) silenceFrom - switchAt, 0.0095 * c.rate) << "the fade out is cut short";
+
+                // And the fade in its 10 ms: the output is still short of the new mode's own by
+                // 5 % of the peak over 5 ms after the silence (a raised cosine is, until 8.6 ms).
+                const auto silenceTo = silenceFrom + (size_t) longest;
+                size_t lastShort = silenceTo;
+                for (auto i = silenceTo; i < output.size(); ++i)
+                    if (std::abs (output[i] - reference[i]) > 0.05f * 0.5f)
+                        lastShort = i;
+                EXPECT_GE ((double) (lastShort - silenceTo), 0.005 * c.rate) << "the fade in is cut short";
             }
         }
 

@@ -69,10 +69,7 @@ void GestureRelay::audioProcessorParameterChangeGestureBegin (juce::AudioProcess
     arrive (index, true);
 }
 
-void GestureRelay::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
-{
-    arrive (index, false);
-}
+void GestureRelay::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) { arrive (index, false); }
 
 void GestureRelay::arrive (int index, bool begins)
 {
