@@ -79,9 +79,12 @@ TEST (ProcessorConcurrency, AutomationOnTheAudioThreadWhileEditorsComeAndGoAndSt
 
     AudioThread audio (p);
     audio.start();
+    // At least two seconds and a dozen editors; the first editor of the process draws the
+    // face's picture, which takes seconds of its own under a sanitizer.
     int editors = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-    while (std::chrono::steady_clock::now() < until)
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [started] { return std::chrono::steady_clock::now() - started; };
+    while ((editors < 12 || elapsed() < std::chrono::seconds (2)) && elapsed() < std::chrono::seconds (60))
     {
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
@@ -97,7 +100,7 @@ TEST (ProcessorConcurrency, AutomationOnTheAudioThreadWhileEditorsComeAndGoAndSt
     }
     audio.stop();
 
-    EXPECT_GT (editors, 10);
+    EXPECT_GE (editors, 12);
     EXPECT_GT (audio.blocks.load(), 100);
     EXPECT_EQ (audio.nonFinite.load(), 0);
 }
