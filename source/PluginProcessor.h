@@ -114,6 +114,7 @@ private:
 
     // Written by preparation, read by the message thread when the mode changes.
     std::array<std::atomic<int>, 2> modeLatency {};
+    std::atomic<double> tailSeconds { Engine::ringSeconds() };
 
     // Written by program and state calls, read by the editor's timer; a host may make
     // those calls from a thread other than the editor's.

@@ -47,6 +47,20 @@ int Engine::getLatencySamples (Quality mode) const noexcept
     return oversampler->getLatencyInSamples() + extra;
 }
 
+double Engine::ringSeconds() noexcept
+{
+    constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    constexpr double decayTo90Db = 14.0; // x e^(1 - x) = 10^(-90 / 20)
+    const auto lowCutDecay = twoPi * (double) lowCutOffAtOrBelowHz / std::sqrt (2.0);
+    return decayTo90Db / lowCutDecay + 1.0 / (twoPi * dcBlockerCornerHz);
+}
+
+double Engine::getTailSeconds() const noexcept
+{
+    const auto latency = std::max (getLatencySamples (Quality::standard), getLatencySamples (Quality::high));
+    return ringSeconds() + (oversampler != nullptr ? latency / hostRate : 0.0);
+}
+
 void Engine::prepareHighQuality()
 {
     high.delay = CurveOversampler::bandDelay (hostRate);

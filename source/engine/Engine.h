@@ -40,6 +40,17 @@ public:
     int getLatencySamples (Quality mode) const noexcept;
     Quality getQuality() const noexcept { return quality; }
 
+    // How long the output rings on after the input stops, beyond the latency, at the
+    // settings that ring longest: the low cut at its lowest engaged corner (the lowest any
+    // edge reaches). Its Linkwitz-Riley pole pair is double, so the ring decays as
+    // t e^(-st) with s = 2 pi f / sqrt 2, which falls 90 dB below its own peak at st = 14;
+    // the DC blocker in cascade holds it back by one more time constant of its own.
+    static double ringSeconds() noexcept;
+
+    // The time after which an impulse's response stays below -90 dB of its peak, in
+    // either mode at the prepared rate (the ring alone while unprepared).
+    double getTailSeconds() const noexcept;
+
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
     void reset() noexcept;
