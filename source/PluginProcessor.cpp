@@ -115,6 +115,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (size_t m = 0; m < latencies.size(); ++m)
         modeLatency[m].store (latencies[m]);
     qualityFade.prepare (sampleRate, settings.quality, latencies);
+    tailSeconds.store (engine.getTailSeconds());
     spectrumFeed.prepare (sampleRate);
 
     // Here too, not only when the mode changes: a host re-prepares after a latency change
@@ -296,7 +297,7 @@ bool ZR4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainInputChannelSet() == out;
 }
 
-double ZR4Processor::getTailLengthSeconds() const { return 0.0; }
+double ZR4Processor::getTailLengthSeconds() const { return tailSeconds.load(); }
 bool ZR4Processor::acceptsMidi() const { return false; }
 bool ZR4Processor::producesMidi() const { return false; }
 

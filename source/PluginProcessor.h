@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "QualityFade.h"
 #include "engine/SpectrumFeed.h"
+#include "face/GestureRelay.h"
 #include "state/EditorSize.h"
 #include "state/FactoryPresets.h"
 #include "state/Params.h"
@@ -102,12 +103,18 @@ public:
     // one picture, held with every other processor that has opened an editor (SharedBackground).
     std::shared_ptr<const juce::Image> backgroundCache;
 
+    // Every change gesture, handed to the editors' histories on the message thread; the
+    // processor's only listener for its whole life.
+    GestureRelay& gestures() noexcept { return gestureRelay; }
+
 private:
+    GestureRelay gestureRelay { *this };
     Engine engine;
     QualityFade qualityFade;
 
     // Written by preparation, read by the message thread when the mode changes.
     std::array<std::atomic<int>, 2> modeLatency {};
+    std::atomic<double> tailSeconds { Engine::ringSeconds() };
 
     // Written by program and state calls, read by the editor's timer; a host may make
     // those calls from a thread other than the editor's.

@@ -7,8 +7,8 @@
 namespace zr
 {
 // Takes the output through silence when the quality mode changes. The two modes delay
-// the signal by different amounts and the engine starts the new one from a clean
-// state, so a plain cut would click: the output fades out, the engine switches while
+// the signal by different amounts and the engine starts the new mode's own stages
+// cleared, so a plain cut would click: the output fades out, the engine switches while
 // it is silent, the new path fills with signal for its own latency and a little more,
 // then the output fades back in. A change asked for midway turns the fade round.
 //

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -177,18 +178,40 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
 
         // No step beyond the input's own largest plus 0.05, the switch included.
         EXPECT_LE (largestStep (output), largestStep (input) + 0.05f);
+        // Nor beyond either mode's own largest by more than a 10 ms raised cosine adds to a
+        // 0.5 peak (pi / 4 over the fade: 0.0018 at 44.1 kHz).
+        EXPECT_LE (largestStep (output), std::max (largestStep (before), largestStep (reference)) + 0.004f);
 
         // The output really went through silence when the engine changed mode: a stretch
         // at least as long as the new mode's latency with nothing in it.
         if (turnBackAt < 0 || c.turnBackAfterMs > 10.0)
         {
             int silent = 0, longest = 0;
+            size_t silenceFrom = 0;
             for (auto i = (size_t) switchAt; i < output.size(); ++i)
             {
                 silent = juce::exactlyEqual (output[i], 0.0f) ? silent + 1 : 0;
-                longest = std::max (longest, silent);
+                if (silent > longest)
+                {
+                    longest = silent;
+                    silenceFrom = i + 1 - (size_t) silent;
+                }
             }
             EXPECT_GE (longest, p.latencyOf (to)) << "no silence while switching";
+            // The fade out takes its 10 ms: the silence begins no sooner.
+            if (turnBackAt < 0)
+            {
+                EXPECT_GE ((double) silenceFrom - switchAt, 0.0095 * c.rate) << "the fade out is cut short";
+
+                // And the fade in its 10 ms: the output is still short of the new mode's own by
+                // 5 % of the peak over 5 ms after the silence (a raised cosine is, until 8.6 ms).
+                const auto silenceTo = silenceFrom + (size_t) longest;
+                size_t lastShort = silenceTo;
+                for (auto i = silenceTo; i < output.size(); ++i)
+                    if (std::abs (output[i] - reference[i]) > 0.05f * 0.5f)
+                        lastShort = i;
+                EXPECT_GE ((double) (lastShort - silenceTo), 0.005 * c.rate) << "the fade in is cut short";
+            }
         }
 
         // 50 ms after the last change asked for, the output is the new mode's own, at full level.
@@ -224,4 +247,94 @@ TEST (ProcessorQuality, AModeSetOnAnotherThreadReachesTheHostFromTheMessageThrea
     waitForReportedLatency (p, p.latencyOf (zr::Quality::high));
     EXPECT_EQ (p.getLatencySamples(), p.latencyOf (zr::Quality::high));
     EXPECT_NE (p.latencyOf (zr::Quality::high), standard) << "the modes' latencies no longer differ";
+}
+
+namespace
+{
+// Two channels of their own through the processor in blocks of `blockSize`, the mode set
+// to `switchTo` at the block starting at `switchAt` (< 0: never).
+std::array<std::vector<float>, 2> runStereo (zr::ZR4Processor& p, const std::array<std::vector<float>, 2>& input,
+                                             int blockSize, int switchAt, zr::Quality switchTo)
+{
+    std::array<std::vector<float>, 2> output;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto length = (int) input[0].size();
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = std::min (blockSize, length - start);
+        if (start == switchAt)
+            setParam (p, "quality", valueOf (switchTo));
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
+        p.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output[(size_t) ch].insert (output[(size_t) ch].end(), block.getReadPointer (ch),
+                                        block.getReadPointer (ch) + n);
+    }
+    return output;
+}
+} // namespace
+
+TEST (ProcessorQuality, FiftyMillisecondsAfterASwitchTheOutputIsTheNewModesOwnForBassAndDcToo)
+{
+    // Each channel as a function of time in seconds.
+    struct Signal
+    {
+        const char* what;
+        std::function<double (double)> left, right;
+    };
+    const auto sine = [] (double hz, double amplitude) {
+        return [=] (double t) { return amplitude * std::sin (2.0 * pi * hz * t); };
+    };
+    const Signal signals[] {
+        { "40 Hz at -6 dBFS", sine (40.0, 0.5), sine (40.0, 0.5) },
+        { "DC and a tone", [] (double t) { return 0.3 + 0.2 * std::sin (2.0 * pi * 1000.0 * t); },
+          [] (double t) { return 0.3 + 0.2 * std::sin (2.0 * pi * 1000.0 * t); } },
+        { "220 and 3100 Hz",
+          [] (double t) { return 0.35 * std::sin (2.0 * pi * 220.0 * t) + 0.15 * std::sin (2.0 * pi * 3100.0 * t); },
+          [] (double t) { return 0.35 * std::sin (2.0 * pi * 220.0 * t) + 0.15 * std::sin (2.0 * pi * 3100.0 * t); } },
+        { "stereo: 40 Hz left, DC and 3100 Hz right", sine (40.0, 0.5),
+          [] (double t) { return -0.4 + 0.1 * std::sin (2.0 * pi * 3100.0 * t); } },
+    };
+
+    for (const auto& signal : signals)
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const auto from : { zr::Quality::standard, zr::Quality::high })
+            {
+                const auto to = other (from);
+                SCOPED_TRACE (juce::String (signal.what) + ", " + juce::String (rate) + " Hz, to "
+                              + (to == zr::Quality::high ? "High" : "Standard"));
+                const auto length = (size_t) (rate * 0.3);
+                std::array<std::vector<float>, 2> input { std::vector<float> (length), std::vector<float> (length) };
+                for (size_t i = 0; i < length; ++i)
+                {
+                    input[0][i] = (float) signal.left ((double) i / rate);
+                    input[1][i] = (float) signal.right ((double) i / rate);
+                }
+
+                constexpr int blockSize = 256;
+                const int switchAt = (int) std::ceil (rate * 0.1 / blockSize) * blockSize;
+                zr::ZR4Processor p, alone;
+                setParam (p, "quality", valueOf (from));
+                setParam (alone, "quality", valueOf (to));
+                p.prepareToPlay (rate, blockSize);
+                alone.prepareToPlay (rate, blockSize);
+                const auto output = runStereo (p, input, blockSize, switchAt, to);
+                const auto reference = runStereo (alone, input, blockSize, -1, to);
+
+                const auto settled = (size_t) switchAt + (size_t) std::ceil (rate * 0.05);
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    float peak = 0.0f, worst = 0.0f;
+                    for (auto i = settled; i < length; ++i)
+                    {
+                        peak = std::max (peak, std::abs (reference[ch][i]));
+                        worst = std::max (worst, std::abs (output[ch][i] - reference[ch][i]));
+                    }
+                    ASSERT_GT (peak, 0.05f) << "channel " << ch;
+                    EXPECT_LT (worst, 0.001f * peak) << "channel " << ch << ": not the new mode's own 50 ms after";
+                }
+            }
 }

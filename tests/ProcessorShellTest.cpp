@@ -19,7 +19,8 @@ TEST (ProcessorShell, IdentityAndHostAnswers)
 {
     zr::ZR4Processor p;
     EXPECT_EQ (p.getName(), "ZR-4 Veredovid Azuz");
-    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    // Before preparing, the filters' ring alone: 14 / (2 pi 20.5 Hz / sqrt 2) + 1 / (2 pi 10 Hz).
+    EXPECT_NEAR (p.getTailLengthSeconds(), 0.16962, 0.00001);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());

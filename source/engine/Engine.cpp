@@ -47,6 +47,20 @@ int Engine::getLatencySamples (Quality mode) const noexcept
     return oversampler->getLatencyInSamples() + extra;
 }
 
+double Engine::ringSeconds() noexcept
+{
+    constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    constexpr double decayTo90Db = 14.0; // x e^(1 - x) = 10^(-90 / 20)
+    const auto lowCutDecay = twoPi * (double) lowCutOffAtOrBelowHz / std::sqrt (2.0);
+    return decayTo90Db / lowCutDecay + 1.0 / (twoPi * dcBlockerCornerHz);
+}
+
+double Engine::getTailSeconds() const noexcept
+{
+    const auto latency = std::max (getLatencySamples (Quality::standard), getLatencySamples (Quality::high));
+    return ringSeconds() + (oversampler != nullptr ? latency / hostRate : 0.0);
+}
+
 void Engine::prepareHighQuality()
 {
     high.delay = CurveOversampler::bandDelay (hostRate);
@@ -105,6 +119,17 @@ void Engine::reset() noexcept
     resetHighQuality();
 }
 
+void Engine::switchQuality (Quality mode) noexcept
+{
+    // What both modes run (the oversampler, the band network, the high cut of the sum, the
+    // DC blocker and the smoothers) carries on, so the low bands need not ring in again;
+    // only High's own paths and delays start cleared, filled while the fade holds silence.
+    // Standard keeps nothing of its own from one sample to the next.
+    quality = mode;
+    if (mode == Quality::high)
+        resetHighQuality();
+}
+
 void Engine::updateFilters (const EngineSettings& settings) noexcept
 {
     const auto limit = (float) oversampledRate * 0.49f;
@@ -153,10 +178,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples, c
         return;
 
     if (settings.quality != quality)
-    {
-        quality = settings.quality;
-        reset();
-    }
+        switchQuality (settings.quality);
 
     updateFilters (settings);
     setTargets (settings);

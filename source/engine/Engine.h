@@ -40,14 +40,25 @@ public:
     int getLatencySamples (Quality mode) const noexcept;
     Quality getQuality() const noexcept { return quality; }
 
+    // How long the output rings on after the input stops, beyond the latency, at the
+    // settings that ring longest: the low cut at its lowest engaged corner (the lowest any
+    // edge reaches). Its Linkwitz-Riley pole pair is double, so the ring decays as
+    // t e^(-st) with s = 2 pi f / sqrt 2, which falls 90 dB below its own peak at st = 14;
+    // the DC blocker in cascade holds it back by one more time constant of its own.
+    static double ringSeconds() noexcept;
+
+    // The time after which an impulse's response stays below -90 dB of its peak, in
+    // either mode at the prepared rate (the ring alone while unprepared).
+    double getTailSeconds() const noexcept;
+
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
     void reset() noexcept;
 
     // Processes one or two channels in place, gliding to the settings from where the
     // last block left off. A block whose settings ask for the other quality mode
-    // switches to it at its start, with that mode's state cleared. Does nothing while
-    // unprepared.
+    // switches to it at its start: the state both modes share is kept, that mode's own
+    // stages start cleared. Does nothing while unprepared.
     void process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
 private:
@@ -115,6 +126,7 @@ private:
     ChunkBuffers chunk;
 
     void startSmoothers (const EngineSettings& settings);
+    void switchQuality (Quality mode) noexcept;
     void setTargets (const EngineSettings& settings) noexcept;
     void updateFilters (const EngineSettings& settings) noexcept;
     void processOversampled (float* const* host, int numChannels, int numSamples) noexcept;

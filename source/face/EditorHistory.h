@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/GestureRelay.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -11,12 +13,16 @@ namespace zr
 // Undo and redo of what the user does on the face: one step per change gesture (a drag, a
 // key step, a typed value, a switch flip), one per burst of wheel notches on one control, and
 // one per program chosen. Only gestures are recorded, so the host's own automation, which
-// comes without them, never is.
-class EditorHistory : private juce::AudioProcessorListener
+// comes without them, never is. It hears the gestures through the processor's relay, on
+// the message thread alone, whichever thread made them.
+class EditorHistory : private GestureRelay::Receiver
 {
 public:
-    explicit EditorHistory (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~EditorHistory() override { processor.removeListener (this); }
+    EditorHistory (juce::AudioProcessor& p, GestureRelay& gestures) : processor (p), relay (gestures)
+    {
+        relay.attach (*this);
+    }
+    ~EditorHistory() override { relay.detach (*this); }
 
     // Brackets a program change made from the face: the whole state before and after.
     void programWillChange() { programBefore = saveState(); }
@@ -134,23 +140,30 @@ private:
     template <typename Fn>
     bool replay (Fn&& fn)
     {
+        relay.deliverPending(); // gestures made elsewhere before the key are steps before it
         burstParameter = -1;
         const juce::ScopedValueSetter<bool> replaying (isReplaying, true);
         return fn();
     }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void gesture (const GestureRelay::Gesture& g) override
+    {
+        if (g.begins)
+            gestureBegan (g.index, g.value);
+        else
+            gestureEnded (g.index, g.value);
+    }
 
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    void gestureBegan (int index, float value)
     {
         if (isReplaying)
             return;
-        if (auto* p = parameterAt (index))
-            openGestures[index] = p->getValue();
+        if (parameterAt (index) != nullptr)
+            openGestures[index] = value;
     }
 
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    // `value` is the parameter's as the gesture ended, wherever the parameter has gone since.
+    void gestureEnded (int index, float value)
     {
         const auto open = openGestures.find (index);
         if (open == openGestures.end())
@@ -160,8 +173,8 @@ private:
         const bool wheel = index == wheelParameter;
         const auto now = clock();
         const bool sameBurst = wheel && index == burstParameter && now - burstLastNotch < burstGapMs;
-        if (auto* p = parameterAt (index); p != nullptr && ! juce::exactlyEqual (p->getValue(), before))
-            record (new ParameterStep (*p, before, p->getValue()), ! sameBurst);
+        if (auto* p = parameterAt (index); p != nullptr && ! juce::exactlyEqual (value, before))
+            record (new ParameterStep (*p, before, value), ! sameBurst);
         if (wheel)
         {
             // A notch that moved nothing, against a stop, still keeps the burst going.
@@ -177,6 +190,7 @@ private:
     }
 
     juce::AudioProcessor& processor;
+    GestureRelay& relay;
     juce::UndoManager steps { 0, 100 };
     std::map<int, float> openGestures; // value at the start of each gesture still open
     juce::MemoryBlock programBefore;

@@ -133,7 +133,7 @@ private:
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
     std::atomic<float>* qualityValue = nullptr;
-    EditorHistory history { processor };
+    EditorHistory history { processor, processor.gestures() };
 
     // The background resampled to the device size of the last paint, shared with the other
     // faces of that size (SharedBackground). It carries every widget's underlay (Underlay), so

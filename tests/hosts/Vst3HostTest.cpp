@@ -180,11 +180,14 @@ TEST_F (Vst3Host, ReportsIdentityAndBuses)
     EXPECT_EQ (plugin->getName(), "ZR-4 Veredovid Azuz");
     EXPECT_EQ (loaded->description.manufacturerName, "Veredovid");
     EXPECT_EQ (loaded->description.category, "Fx|Distortion");
+    EXPECT_EQ (loaded->description.version, "1.2.0");
     EXPECT_EQ (juce::File (loaded->description.fileOrIdentifier), juce::File (bundlePath()));
     EXPECT_FALSE (loaded->description.isInstrument);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    // The filters' ring and the latency (ProcessorTail measures it through the processor).
+    EXPECT_GT (plugin->getTailLengthSeconds(), 0.169);
+    EXPECT_LT (plugin->getTailLengthSeconds(), 0.172);
     EXPECT_TRUE (plugin->hasEditor());
 
     ASSERT_EQ (plugin->getBusCount (true), 1);

@@ -28,6 +28,11 @@ printf '%s\n' "$info" | grep -E 'Author|Homepage|Email' | grep -q 'file://' && f
 ttl="$bundles/ZR-4 Veredovid Azuz.lv2/dsp.ttl"
 grep -qF 'doap:license <http://opensource.org/licenses/AGPL-3.0>' "$ttl" || fail "no doap:license in $ttl"
 grep -qE '<>' "$ttl" && fail "empty link in $ttl: $(grep -E '<>' "$ttl")"
+# A stable release: LV2 hosts take a minor version of 0, or an odd minor or micro version,
+# for a development one.
+grep -qF 'lv2:minorVersion 2 ;' "$ttl" || fail "minor version: $(grep minorVersion "$ttl")"
+grep -qF 'lv2:microVersion 0 ;' "$ttl" || fail "micro version: $(grep microVersion "$ttl")"
+grep -qF 'doap:revision "1.2.0" ;' "$ttl" || fail "release: $(grep 'doap:revision' "$ttl")"
 
 # exactly two audio inputs and two audio outputs
 audio_symbols="$(printf '%s\n' "$info" | awk '/^[[:space:]]*Port [0-9]+:/{audio=0} /#AudioPort/{audio=1} /Symbol:/{ if (audio) print $2 }' | sort | tr '\n' ' ')"

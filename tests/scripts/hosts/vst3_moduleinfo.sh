@@ -11,6 +11,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 grep -qE '^  "Name": "ZR-4 Veredovid Azuz",' "$info" || fail "module name"
 grep -qE '"Vendor": "Veredovid",' "$info" || fail "vendor"
+# The release, in the module and in each of its three classes.
+[ "$(grep -cE '^ *"Version": "1\.2\.0",' "$info")" -eq 4 ] || fail "version: $(grep '"Version"' "$info" | tr -s ' ')"
 
 # One line per class that has sub-categories: its list joined with "|".
 categories="$(awk '
