@@ -123,6 +123,8 @@ namespace
         dragTo (dial.translated (0.0f, -10.0f));
         dragTo ({ 600.0f, 420.0f }); // off the knob, button still down
         EXPECT_FALSE (drive.getBounds().contains (juce::Point<int> (600, 420)));
+        // The window system's pointer has left the knob too, as a hand's would have.
+        EXPECT_FALSE (drive.getScreenBounds().contains (juce::Desktop::getMousePosition()));
         EXPECT_GT (amberInReadout (drive), 40);
 
         release ({ 600.0f, 420.0f });
