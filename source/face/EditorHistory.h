@@ -32,7 +32,7 @@ public:
     // While a gesture is open (a drag, say) its step is not made yet, so an undo then would
     // take back the step before it under the moving control. The control holds the host's
     // gesture and only it can end it, so the undo waits for the end of every open gesture and
-    // then takes back what they made (nothing, if they changed nothing); a redo then is dropped.
+    // then takes back the step they made (none, if they changed nothing); a redo then is dropped.
     bool undo()
     {
         if (! openGestures.empty())
