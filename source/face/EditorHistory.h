@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace zr
 {
@@ -34,12 +35,20 @@ public:
         programBefore.reset();
     }
 
+    // While a gesture is open (a drag, say) its step is not made yet, so an undo then would
+    // take back the step before it under the moving control. The control holds the host's
+    // gesture and only it can end it, so the undo waits for the end of every open gesture and
+    // then takes back the step they made (none, if they changed nothing); a redo then is dropped.
     bool undo()
     {
+        if (! openGestures.empty())
+            return undoWhenClosed = true;
         return replay ([this] { return steps.undo(); });
     }
     bool redo()
     {
+        if (! openGestures.empty())
+            return true;
         return replay ([this] { return steps.redo(); });
     }
     bool canUndo() const { return steps.canUndo(); }
@@ -135,6 +144,7 @@ private:
             steps.beginNewTransaction();
         }
         steps.perform (step); // the change has happened already; performing it again does nothing
+        recordedWhileWaiting = undoWhenClosed;
     }
 
     template <typename Fn>
@@ -181,6 +191,12 @@ private:
             burstParameter = index;
             burstLastNotch = now;
         }
+        if (undoWhenClosed && openGestures.empty())
+        {
+            undoWhenClosed = false;
+            if (std::exchange (recordedWhileWaiting, false))
+                undo();
+        }
     }
 
     juce::AudioProcessorParameter* parameterAt (int index) const
@@ -195,6 +211,8 @@ private:
     std::map<int, float> openGestures; // value at the start of each gesture still open
     juce::MemoryBlock programBefore;
     bool isReplaying = false;
+    // An undo asked for while a gesture was open, and whether a step was made since.
+    bool undoWhenClosed = false, recordedWhileWaiting = false;
     int wheelParameter = -1; // the parameter a wheel notch is moving now
     int burstParameter = -1; // the parameter of the wheel burst the last step holds
     double burstLastNotch = 0.0;

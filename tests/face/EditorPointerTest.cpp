@@ -1,9 +1,12 @@
-// The face's controls under a real pointer and keyboard, on a showing editor: the wheel on a
-// band edge, the knob read-out during a drag, and the typed-value field.
+// The face's controls under a real pointer and keyboard, on a showing editor: a click that
+// takes a band edge, the wheel on a band edge, the knob read-out during a drag, and the
+// typed-value field.
 #include "support/ShownEditorSupport.h"
 #include "state/ParamIds.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace zr
 {
@@ -111,6 +114,81 @@ namespace
         EXPECT_EQ (display.wheelEdge, -1);
     }
 
+    // How the pointer takes an edge: a click, a drag of one pixel, or a right click for its menu.
+    enum class Take
+    {
+        click,
+        onePixelDrag,
+        menu
+    };
+
+    class EdgeTake : public EditorPointer, public ::testing::WithParamInterface<Take>
+    {
+    protected:
+        // The edges the display lights, each with its read-out: the hovered and the dragged one.
+        std::set<int> litEdges()
+        {
+            std::set<int> lit;
+            for (const auto e : { face().bandDisplay.hoverEdge, face().bandDisplay.dragEdge })
+                if (e >= 0)
+                    lit.insert (e);
+            return lit;
+        }
+    };
+
+    // In a fresh window the display has no keyboard focus yet: the press gives it the focus,
+    // and the edge under the pointer, not the keyboard's last one, is the edge it takes.
+    TEST_P (EdgeTake, TheEdgeUnderThePointerIsTheOneLitAndMovedByTheKeys)
+    {
+        editortest::setParam (processor, "xover2", 2120.0f);
+        editortest::setParam (processor, "xover3", 3000.0f);
+        paintOnce();
+        auto& display = face().bandDisplay;
+        ASSERT_FALSE (display.hasKeyboardFocus (false));
+        const std::set<int> third { 3 };
+
+        const auto at = edgePoint (3);
+        moveTo (at);
+        ASSERT_EQ (litEdges(), third) << "hovered";
+
+        if (GetParam() == Take::menu)
+        {
+            pointer (at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+            // The menu's window takes the pointer from the display; no other edge lights.
+            EXPECT_TRUE (litEdges().empty() || litEdges() == third) << "menu open";
+            release (at);
+            juce::PopupMenu::dismissAllActiveMenus();
+            deliverPendingMessages();
+            // The window gets the keyboard back when the menu's window goes, as a window
+            // manager gives it.
+            peer().handleFocusGain();
+            deliverPendingMessages();
+        }
+        else
+        {
+            press (at);
+            EXPECT_EQ (litEdges(), third) << "pressed";
+            const auto end = GetParam() == Take::onePixelDrag ? at.translated (1.0f, 0.0f) : at;
+            if (GetParam() == Take::onePixelDrag)
+            {
+                dragTo (end);
+                EXPECT_EQ (litEdges(), third) << "dragging";
+            }
+            release (end);
+        }
+        EXPECT_EQ (litEdges(), third) << "after";
+        ASSERT_TRUE (display.hasKeyboardFocus (false));
+
+        const auto from = raw ("xover3");
+        for (int n = 0; n < 5; ++n)
+            key (juce::KeyPress::leftKey);
+        EXPECT_FLOAT_EQ (raw ("xover2"), 2120.0f);
+        EXPECT_LT (raw ("xover3"), from * 0.9f);
+        // The edge has left the pointer; it may go out, but no other edge lights.
+        EXPECT_TRUE (litEdges().empty() || litEdges() == third) << "after the keys";
+    }
+    INSTANTIATE_TEST_SUITE_P (EditorPointer, EdgeTake, ::testing::Values (Take::click, Take::onePixelDrag, Take::menu));
+
     TEST_F (EditorPointer, TheReadoutStaysWhileADragLeavesTheKnob)
     {
         auto& drive = knob ("drive1");
@@ -123,6 +201,8 @@ namespace
         dragTo (dial.translated (0.0f, -10.0f));
         dragTo ({ 600.0f, 420.0f }); // off the knob, button still down
         EXPECT_FALSE (drive.getBounds().contains (juce::Point<int> (600, 420)));
+        // The window system's pointer has left the knob too, as a hand's would have.
+        EXPECT_FALSE (drive.getScreenBounds().contains (juce::Desktop::getMousePosition()));
         EXPECT_GT (amberInReadout (drive), 40);
 
         release ({ 600.0f, 420.0f });

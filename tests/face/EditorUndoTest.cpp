@@ -1,5 +1,6 @@
 // Undo on a showing editor, as a user meets it: one Ctrl+Z takes back a whole drag, and a
-// whole burst of wheel notches, on a knob or a band edge.
+// whole burst of wheel notches, on a knob or a band edge; one pressed during a drag waits for
+// its end.
 #include "support/ShownEditorSupport.h"
 #include "state/ParamIds.h"
 
@@ -68,6 +69,56 @@ namespace
             EXPECT_FALSE (face().undoHistory().canUndo()) << c.id;
             moveTo ({ 700.0f, 40.0f });
         }
+    }
+
+    // Ctrl+Z in the middle of a drag waits for the drag's end, then takes back that drag: never
+    // the step before it, and nothing while the control is still moving.
+    TEST_F (EditorUndo, UndoDuringADragWaitsForItsEndAndTakesBackThatDragOnly)
+    {
+        for (const auto& c : controls)
+        {
+            const int program = processor.getCurrentProgram();
+            click (face().nextButton.getBounds().toFloat().getCentre());
+            ASSERT_EQ (processor.getCurrentProgram(), program + 1) << c.id;
+
+            const auto before = raw (c.id);
+            const auto start = c.edge ? edgePoint (c.edgeIndex) : dialOf (c.id);
+            const auto step = c.edge ? juce::Point<float> (12.0f, 0.0f) : juce::Point<float> (0.0f, -12.0f);
+            moveTo (start);
+            press (start);
+            for (int n = 1; n <= 3; ++n)
+                dragTo (start + step * (float) n);
+            const auto midway = raw (c.id);
+            ASSERT_GT (std::abs (midway - before), 1e-3f * std::abs (before) + 1e-3f) << c.id;
+
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_EQ (processor.getCurrentProgram(), program + 1) << c.id << ": the step before the drag";
+            EXPECT_FLOAT_EQ (raw (c.id), midway) << c.id << ": undone under the moving control";
+            // The drag goes on (back the way it came: a neighbour may hold an edge further on).
+            for (int n = 2; n >= 1; --n)
+                dragTo (start + step * (float) n);
+            EXPECT_GT (std::abs (raw (c.id) - midway), 1e-3f * std::abs (midway) + 1e-3f) << c.id;
+            release (start + step);
+
+            EXPECT_NEAR (raw (c.id), before, 1e-3f * std::abs (before) + 1e-4f) << c.id << ": the drag taken back";
+            EXPECT_EQ (processor.getCurrentProgram(), program + 1) << c.id;
+            // The program change is the next step back.
+            EXPECT_TRUE (undoKey()) << c.id;
+            EXPECT_EQ (processor.getCurrentProgram(), program) << c.id;
+            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            moveTo ({ 700.0f, 40.0f });
+        }
+
+        // A press that moves nothing makes no step, and the undo it held takes back nothing older.
+        click (face().nextButton.getBounds().toFloat().getCentre());
+        const int program = processor.getCurrentProgram();
+        const auto dial = dialOf ("drive1");
+        moveTo (dial);
+        press (dial);
+        EXPECT_TRUE (undoKey());
+        release (dial);
+        EXPECT_EQ (processor.getCurrentProgram(), program);
+        EXPECT_TRUE (face().history.canUndo());
     }
 
     TEST_F (EditorUndo, AWheelBurstIsOneUndoStepAndAPauseStartsTheNext)

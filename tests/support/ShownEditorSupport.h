@@ -41,20 +41,19 @@ protected:
     // two wheel notches look like one event sent twice.
     int64_t nextTime() { return eventTime += 1000; }
 
-    // The pointer at a point of the face (face units), with these buttons and keys held. With no
-    // button down the real pointer goes there too, and the window system's own report of that
-    // move is delivered before the next step, so no late report lands in the middle of one.
-    // (With a button down it stays put: the server knows of no button and would report a release.)
+    // The pointer at a point of the face (face units), with these buttons and keys held. The real
+    // pointer goes there too, as a hand would move it, so whatever asks the window system where
+    // the pointer is (isMouseOver, say) hears the truth, during a drag as well; the window
+    // system's own report of that move is delivered before the next step, so no late report
+    // lands in the middle of one. (The buttons are the framework's alone: the server is told of
+    // none, so its reports of moves during a drag arrive as drags to where this one went.)
     void pointer (juce::Point<float> facePoint, juce::ModifierKeys mods)
     {
         juce::ModifierKeys::currentModifiers = mods;
-        const bool buttonDown = mods.isAnyMouseButtonDown();
-        if (! buttonDown)
-            warpRealPointer (editor->localPointToGlobal (onEditor (facePoint)).toInt());
+        warpRealPointer (editor->localPointToGlobal (onEditor (facePoint)).toInt());
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor (facePoint), mods,
                                  juce::MouseInputSource::defaultPressure, 0.0f, nextTime());
-        if (! buttonDown)
-            deliverPendingMessages();
+        deliverPendingMessages();
     }
     void moveTo (juce::Point<float> facePoint) { pointer (facePoint, {}); }
     void press (juce::Point<float> facePoint, int keys = 0)

@@ -139,22 +139,36 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
     endGesture();
     wheelEdge = -1;
 
+    const auto edge = edgeAt ((float) e.x);
+    if (edge >= 0)
+        takeEdge (edge);
+
     if (e.mods.isPopupMenu())
     {
-        if (const auto edge = edgeAt ((float) e.x); edge >= 0)
+        if (edge >= 0)
             return showEdgeMenu (edge, e.getScreenPosition());
         if (plot.contains (e.position))
             return showPlotMenu (e.getScreenPosition());
         return;
     }
 
-    dragEdge = edgeAt ((float) e.x);
+    dragEdge = edge;
 
     if (dragEdge >= 0)
         dragFrom = edgeValue (dragEdge);
     if (dragEdge >= 0)
         if (auto* parameter = state.getParameter (id::edges[(size_t) dragEdge]))
             parameter->beginChangeGesture();
+}
+
+void BandDisplay::takeEdge (int edge)
+{
+    // The focus a press gives lights the keyboard's edge before the press arrives here; the
+    // edge under the pointer becomes the keyboard's, so it alone stays lit, through the drag,
+    // the menu and after, and the keys move it.
+    focusEdge = edge;
+    hoverEdge = edge;
+    repaintChanges();
 }
 
 void BandDisplay::mouseDrag (const juce::MouseEvent& e)

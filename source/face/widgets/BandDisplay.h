@@ -56,7 +56,8 @@ public:
     // other changes.
     std::function<void (int edge, const std::function<void()>& turn)> aroundWheelNotch;
 
-    // The edge the keyboard moves; lit while the display has the focus.
+    // The edge the keyboard moves (a press on an edge makes it that one); lit while the display
+    // has the focus.
     int focusEdge = 2;
 
     // The edge whose line is nearest to x when nearer than 9 pixels (ties go to the lower
@@ -182,6 +183,8 @@ private:
     // before this change) does not hold it, so a crossed edge never jumps.
     float limitToNeighbours (int edge, float hz, float from) const noexcept;
     float dragFrom = 0.0f; // the dragged edge's value when the press took it
+    // A press on an edge makes it the lit edge and the keyboard's.
+    void takeEdge (int edge);
     void endGesture();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)

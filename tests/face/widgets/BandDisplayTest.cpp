@@ -675,6 +675,8 @@ TEST (BandDisplay, HoveredAndDraggedEdgesAreLitAmberWithAReadOut)
     rig.press (x2);
     EXPECT_TRUE (isAmber (rig.render().getPixelAt (column, 60)));
     rig.release (x2);
+    // The pressed edge stays lit under the resting pointer; the pointer leaving puts it out.
+    rig.display->mouseExit (mouseAt (*rig.display, x2));
     EXPECT_FALSE (isAmber (rig.render().getPixelAt (column, 60)));
 }
 
