@@ -129,7 +129,7 @@ namespace
         std::set<int> litEdges()
         {
             std::set<int> lit;
-            for (const auto e : { face().bandDisplay.hoverEdge, face().bandDisplay.dragEdge })
+            for (const auto e : { face().widgets().bandDisplay.hoverEdge, face().widgets().bandDisplay.dragEdge })
                 if (e >= 0)
                     lit.insert (e);
             return lit;
@@ -143,7 +143,7 @@ namespace
         editortest::setParam (processor, "xover2", 2120.0f);
         editortest::setParam (processor, "xover3", 3000.0f);
         paintOnce();
-        auto& display = face().bandDisplay;
+        auto& display = face().widgets().bandDisplay;
         ASSERT_FALSE (display.hasKeyboardFocus (false));
         const std::set<int> third { 3 };
 

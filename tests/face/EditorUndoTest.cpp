@@ -78,7 +78,7 @@ namespace
         for (const auto& c : controls)
         {
             const int program = processor.getCurrentProgram();
-            click (face().nextButton.getBounds().toFloat().getCentre());
+            click (face().widgets().nextButton.getBounds().toFloat().getCentre());
             ASSERT_EQ (processor.getCurrentProgram(), program + 1) << c.id;
 
             const auto before = raw (c.id);
@@ -105,12 +105,12 @@ namespace
             // The program change is the next step back.
             EXPECT_TRUE (undoKey()) << c.id;
             EXPECT_EQ (processor.getCurrentProgram(), program) << c.id;
-            EXPECT_FALSE (face().history.canUndo()) << c.id;
+            EXPECT_FALSE (face().undoHistory().canUndo()) << c.id;
             moveTo ({ 700.0f, 40.0f });
         }
 
         // A press that moves nothing makes no step, and the undo it held takes back nothing older.
-        click (face().nextButton.getBounds().toFloat().getCentre());
+        click (face().widgets().nextButton.getBounds().toFloat().getCentre());
         const int program = processor.getCurrentProgram();
         const auto dial = dialOf ("drive1");
         moveTo (dial);
@@ -118,7 +118,7 @@ namespace
         EXPECT_TRUE (undoKey());
         release (dial);
         EXPECT_EQ (processor.getCurrentProgram(), program);
-        EXPECT_TRUE (face().history.canUndo());
+        EXPECT_TRUE (face().undoHistory().canUndo());
     }
 
     TEST_F (EditorUndo, AWheelBurstIsOneUndoStepAndAPauseStartsTheNext)
