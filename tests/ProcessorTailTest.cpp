@@ -69,7 +69,8 @@ TEST (ProcessorTail, AnImpulsesResponseStaysBelowMinus90DbAfterTheReportedTail)
         for (const auto& s : settings)
             for (const float quality : { 0.0f, 1.0f })
             {
-                SCOPED_TRACE (juce::String (s.what) + ", " + juce::String (rate) + " Hz, quality " + juce::String (quality));
+                SCOPED_TRACE (juce::String (s.what) + ", " + juce::String (rate) + " Hz, quality "
+                              + juce::String (quality));
                 zr::ZR4Processor p;
                 setParam (p, "lowCut", s.lowCut);
                 setParam (p, "xover1", s.xover1);

@@ -81,7 +81,8 @@ protected:
     }
 
     // Moves the real pointer and waits for the window system's report of the move, so that
-    // report never lands later, in the middle of a following step (a wheel burst, say).
+    // report never lands later, in the middle of a following step (a wheel burst, say). A busy
+    // machine can take a while to report it; a report left behind would move a drag back.
     static void warpRealPointer (juce::Point<int> target)
     {
         if (juce::Desktop::getMousePosition() == target)
@@ -90,7 +91,7 @@ protected:
         // Asking the server where the pointer is sends the move to it first; then the report
         // of the move comes back through the message loop.
         auto source = juce::Desktop::getInstance().getMainMouseSource();
-        for (int waitedMs = 0; waitedMs < 500; waitedMs += 5)
+        for (int waitedMs = 0; waitedMs < 3000; waitedMs += 5)
         {
             if (juce::Desktop::getMousePosition() == target && source.getScreenPosition().roundToInt() == target)
                 break;
