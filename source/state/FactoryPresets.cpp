@@ -5,7 +5,7 @@ namespace zr
 // clang-format off
 const std::array<FactoryPreset, numFactoryPresets> factoryPresets {{
     //  name                drive 1..4                       low cut, xover 1..3, high cut             level 1..4                  input   output  shape
-    { "Init",            {  0.0f,   0.0f,   0.0f,   0.0f  }, {  25.0f, 136.0f,  742.0f, 4046.0f, 22000.0f }, {  0.0f,  0.0f,  0.0f,  0.0f },   0.0f,   0.0f, ShapeModel::tube },
+    { "Init",            {  0.0f,   0.0f,   0.0f,   0.0f  }, defaultEdgesHz,                                 {  0.0f,  0.0f,  0.0f,  0.0f },   0.0f,   0.0f, ShapeModel::tube },
     { "Drum Smasher",    { 17.67f, 12.0f,   0.0f,  20.0f  }, {  25.0f,  96.0f, 4046.0f, 6459.0f, 13028.0f }, { 12.0f, 12.0f,-12.0f,  4.5f },   4.0f, -23.3f, ShapeModel::tube },
     { "Analog Drums",    { 20.0f,  13.0f,  13.0f,  20.0f  }, { 188.0f,1849.0f, 2938.0f, 4930.0f,  8975.0f }, { 12.0f, 12.0f, 12.0f, 12.0f },  -2.0f, -16.3f, ShapeModel::tape },
     { "Drums Of Doom",   { 20.0f,  10.67f,  0.33f,  5.33f }, {  25.0f, 233.0f, 4074.0f, 5649.0f, 13878.0f }, { 12.0f, 12.0f,  0.0f,  7.0f },  20.0f, -25.8f, ShapeModel::tape },

@@ -13,12 +13,12 @@ namespace zr
 struct FactoryPreset
 {
     const char* name;
-    float drive[4];   // dB, bands 1-4
-    float edges[5];   // Hz, in the order of zr::id::edges
-    float level[4];   // dB, bands 1-4
-    float input;      // dB
-    float output;     // dB
-    ShapeModel shape; // all bands
+    float drive[4];             // dB, bands 1-4
+    std::array<float, 5> edges; // Hz, in the order of zr::id::edges
+    float level[4];             // dB, bands 1-4
+    float input;                // dB
+    float output;               // dB
+    ShapeModel shape;           // all bands
 };
 
 constexpr int numFactoryPresets = 17;
