@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "engine/ModeSwitch.h"
+#include "engine/SampleGuard.h"
 #include "face/PluginEditor.h"
 
 #include <cmath>
@@ -13,43 +14,6 @@ namespace
     constexpr int latencyPollMs = 100;
 
     Quality qualityOf (float value) noexcept { return value >= 0.5f ? Quality::high : Quality::standard; }
-
-    // The parameters the engine reads and the programs write, found in the table when building.
-    constexpr auto drive = param::bandIndexOf ("drive");
-    constexpr auto level = param::bandIndexOf ("level");
-    constexpr auto shape = param::bandIndexOf ("shape");
-    constexpr auto bandMix = param::bandIndexOf ("bmix");
-    constexpr auto solo = param::bandIndexOf ("solo");
-    constexpr auto mute = param::bandIndexOf ("mute");
-    constexpr int inputGain = param::indexOf ("input");
-    constexpr int outputGain = param::indexOf ("output");
-    constexpr int mix = param::indexOf ("mix");
-    constexpr int quality = param::indexOf ("quality");
-
-    // The order a program change writes in: the edges, each band's drive, level, solo,
-    // mute, shape and mix, the master gains and mix, then any other parameter in host
-    // order. The quality mode is the user's choice of CPU against cleanliness, not part
-    // of a sound: no program writes it.
-    constexpr auto programWriteOrder = [] {
-        std::array<int, numParameters - 1> order {};
-        std::array<bool, numParameters> listed {};
-        size_t next = 0;
-        const auto add = [&] (int index) {
-            order[next++] = index;
-            listed[(size_t) index] = true;
-        };
-        for (const auto e : param::edgeIndices)
-            add (e);
-        for (int b = 1; b <= numBands; ++b)
-            for (const auto band : { drive, level, solo, mute, shape, bandMix })
-                add (band.of (b));
-        for (const auto master : { inputGain, outputGain, mix })
-            add (master);
-        for (int i = 0; i < numParameters; ++i)
-            if (! listed[(size_t) i] && i != quality)
-                add (i);
-        return order;
-    }();
 } // namespace
 
 ZR4Processor::ZR4Processor()
@@ -93,7 +57,7 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     setLatencySamples (engine.getLatencySamples (settings.quality));
 }
 
-Quality ZR4Processor::requestedQuality() const noexcept { return qualityOf (parameterValues.savable (quality)); }
+Quality ZR4Processor::requestedQuality() const noexcept { return qualityOf (parameterValues.savable (param::quality)); }
 
 int ZR4Processor::latencyOf (Quality mode) const noexcept { return modeLatency[(size_t) mode].load(); }
 
@@ -124,65 +88,25 @@ EngineSettings ZR4Processor::engineSettings() noexcept
     auto& values = parameterValues;
     EngineSettings settings;
     for (size_t e = 0; e < settings.edgesHz.size(); ++e)
-        settings.edgesHz[e] = values.read (param::edgeIndices[e]);
+        settings.edgesHz[e] = values.read (param::edges[e]);
 
     for (int b = 1; b <= numBands; ++b)
     {
         auto& band = settings.bands[(size_t) b - 1];
-        band.driveDb = values.read (drive.of (b));
-        band.levelDb = values.read (level.of (b));
-        band.model = shapeModelOf (values.read (shape.of (b)));
-        band.mixPercent = values.read (bandMix.of (b));
-        band.solo = values.read (solo.of (b)) > 0.5f; // solo above half way, mute from it
-        band.mute = values.read (mute.of (b)) >= 0.5f;
+        band.driveDb = values.read (param::drive.of (b));
+        band.levelDb = values.read (param::level.of (b));
+        band.model = shapeModelOf (values.read (param::shape.of (b)));
+        band.mixPercent = values.read (param::bandMix.of (b));
+        band.solo = values.read (param::solo.of (b)) > 0.5f; // solo above half way, mute from it
+        band.mute = values.read (param::mute.of (b)) >= 0.5f;
     }
 
-    settings.inputDb = values.read (inputGain);
-    settings.outputDb = values.read (outputGain);
-    settings.mixPercent = values.read (mix);
-    settings.quality = qualityOf (values.read (quality));
+    settings.inputDb = values.read (param::input);
+    settings.outputDb = values.read (param::output);
+    settings.mixPercent = values.read (param::mix);
+    settings.quality = qualityOf (values.read (param::quality));
     return settings;
 }
-
-namespace
-{
-    // Far louder than any real signal (+120 dBFS). Input samples beyond it, or not
-    // numbers at all, come from a broken source: they are silenced before the filters,
-    // whose memory would otherwise carry them on for seconds or for ever.
-    constexpr float inputCeiling = 1.0e6f;
-
-    // Sum of squares over the first nch channels, accumulated in double: not finite
-    // exactly when a sample is NaN or infinite.
-    double sumOfSquares (const juce::AudioBuffer<float>& buffer, int nch, int numSamples)
-    {
-        double sum = 0.0;
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            const auto* data = buffer.getReadPointer (ch);
-            for (int i = 0; i < numSamples; ++i)
-                sum += (double) data[i] * (double) data[i];
-        }
-        return sum;
-    }
-
-    // The block's RMS folded into a published level; finite for any finite sum.
-    float smoothedLevel (double sumSquares, int count, float previous)
-    {
-        const auto rms = (float) std::sqrt (juce::jmin (sumSquares / (double) juce::jmax (1, count), 1.0e30));
-        return 0.4f * rms + 0.6f * previous;
-    }
-
-    void silenceBrokenSamples (juce::AudioBuffer<float>& buffer, int nch, int numSamples)
-    {
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            auto* data = buffer.getWritePointer (ch);
-            for (int i = 0; i < numSamples; ++i)
-                if (! (std::abs (data[i]) <= inputCeiling))
-                    data[i] = 0.0f;
-        }
-    }
-} // namespace
 
 void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -200,25 +124,25 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     // One look at the input's sum of squares, which the level needs anyway, tells
     // whether any sample is out of bounds; only then is the block searched.
-    auto inputSum = sumOfSquares (buffer, nch, numSamples);
-    if (! (inputSum <= (double) inputCeiling * (double) inputCeiling))
+    auto inputSum = SampleGuard::sumOfSquares (buffer, nch, numSamples);
+    if (! (inputSum <= (double) SampleGuard::inputCeiling * (double) SampleGuard::inputCeiling))
     {
-        silenceBrokenSamples (buffer, nch, numSamples);
-        inputSum = sumOfSquares (buffer, nch, numSamples);
+        SampleGuard::silenceBrokenSamples (buffer, nch, numSamples);
+        inputSum = SampleGuard::sumOfSquares (buffer, nch, numSamples);
     }
-    inputLevel.store (smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
+    inputLevel.store (SampleGuard::smoothedLevel (inputSum, nch * numSamples, inputLevel.load()));
 
     float* const channels[2] { buffer.getWritePointer (0), nch > 1 ? buffer.getWritePointer (1) : nullptr };
     const auto spectrum = spectrumSource.load (std::memory_order_relaxed);
     if (spectrum == SpectrumSource::input)
         spectrumFeed.push (channels, nch, numSamples,
-                           juce::Decibels::decibelsToGain (parameterValues.read (inputGain)));
+                           juce::Decibels::decibelsToGain (parameterValues.read (param::input)));
     processThroughModeSwitch (engine, qualityFade, channels, nch, numSamples, engineSettings());
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
     // overflow), the host never receives a non-finite sample: the block is silenced
     // and the next one starts from a clean signal path.
-    auto outputSum = sumOfSquares (buffer, nch, numSamples);
+    auto outputSum = SampleGuard::sumOfSquares (buffer, nch, numSamples);
     if (! std::isfinite (outputSum))
     {
         for (int ch = 0; ch < nch; ++ch)
@@ -231,7 +155,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         if (buffer.getMagnitude (ch, 0, numSamples) >= 0.999f)
             clipFlag.exchange (true);
 
-    outputLevel.store (smoothedLevel (outputSum, nch * numSamples, outputLevel.load()));
+    outputLevel.store (SampleGuard::smoothedLevel (outputSum, nch * numSamples, outputLevel.load()));
     if (spectrum == SpectrumSource::output)
         spectrumFeed.push (channels, nch, numSamples, 1.0f);
 
@@ -270,29 +194,12 @@ void ZR4Processor::setCurrentProgram (int index)
         return;
 
     currentProgram.store (index);
-    const auto& p = factoryPresets[(size_t) index];
-
-    // Every parameter a program sets: the program's own values, every other one at its
-    // default (solo and mute off, both mixes at 100 %).
-    std::array<float, numParameters> values {};
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i] = param::rowOf (i).defaultValue;
-    for (size_t e = 0; e < param::edgeIndices.size(); ++e)
-        values[(size_t) param::edgeIndices[e]] = p.edges[e];
-    for (int b = 1; b <= numBands; ++b)
-    {
-        values[(size_t) drive.of (b)] = p.drive[b - 1];
-        values[(size_t) level.of (b)] = p.level[b - 1];
-        values[(size_t) shape.of (b)] = (float) static_cast<int> (p.shape);
-    }
-    values[(size_t) inputGain] = p.input;
-    values[(size_t) outputGain] = p.output;
 
     // Written through the parameters so the host and every attached control hear of it.
     const auto& params = getParameters();
-    for (const auto written : programWriteOrder)
-        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (params[written]))
-            param->setValueNotifyingHost (param->convertTo0to1 (values[(size_t) written]));
+    for (const auto& write : parameterWritesOf (factoryPresets[(size_t) index]))
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (params[write.index]))
+            param->setValueNotifyingHost (param->convertTo0to1 (write.value));
 }
 
 const juce::String ZR4Processor::getProgramName (int index)

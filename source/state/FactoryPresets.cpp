@@ -25,6 +25,38 @@ const std::array<FactoryPreset, numFactoryPresets> factoryPresets {{
 }};
 // clang-format on
 
+std::array<ParameterWrite, numParameters - 1> parameterWritesOf (const FactoryPreset& program) noexcept
+{
+    std::array<ParameterWrite, numParameters - 1> writes {};
+    std::array<bool, numParameters> written {};
+    size_t next = 0;
+    const auto write = [&] (int index, float value) {
+        writes[next++] = { index, value };
+        written[(size_t) index] = true;
+    };
+
+    for (size_t e = 0; e < param::edges.size(); ++e)
+        write (param::edges[e], program.edges[e]);
+    for (int b = 1; b <= numBands; ++b)
+    {
+        write (param::drive.of (b), program.drive[b - 1]);
+        write (param::level.of (b), program.level[b - 1]);
+        write (param::solo.of (b), 0.0f);
+        write (param::mute.of (b), 0.0f);
+        write (param::shape.of (b), (float) static_cast<int> (program.shape));
+        write (param::bandMix.of (b), 100.0f);
+    }
+    write (param::input, program.input);
+    write (param::output, program.output);
+    write (param::mix, 100.0f);
+
+    for (int i = 0; i < numParameters; ++i)
+        if (! written[(size_t) i] && i != param::quality)
+            write (i, param::rowOf (i).defaultValue);
+    jassert (next == writes.size());
+    return writes;
+}
+
 EngineSettings engineSettingsOf (const FactoryPreset& program) noexcept
 {
     EngineSettings settings;

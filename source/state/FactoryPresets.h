@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineSettings.h"
+#include "state/ParameterTable.h"
 
 #include <array>
 
@@ -24,6 +25,19 @@ struct FactoryPreset
 constexpr int numFactoryPresets = 17;
 
 extern const std::array<FactoryPreset, numFactoryPresets> factoryPresets;
+
+// One parameter a program change writes, and the plain value it writes.
+struct ParameterWrite
+{
+    int index;
+    float value;
+};
+
+// Every parameter a program change writes, in the order it writes them: the edges, each
+// band's drive, level, solo, mute, shape and mix, the master gains and mix, then any
+// other parameter in host order. Those the record does not give go to their defaults;
+// the quality mode is not written.
+std::array<ParameterWrite, numParameters - 1> parameterWritesOf (const FactoryPreset& program) noexcept;
 
 // What the engine plays for a program as it is selected: solo and mute off, both
 // mixes at 100 %.

@@ -169,10 +169,21 @@ struct BandIndex
 
 consteval BandIndex bandIndexOf (std::string_view stem) { return { indexOf (stem, 1) }; }
 
-inline constexpr std::array<int, 5> edgeIndices { indexOf ("lowCut"), indexOf ("xover1"), indexOf ("xover2"),
-                                                  indexOf ("xover3"), indexOf ("highCut") };
-
 constexpr const Row& rowOf (int index) noexcept { return rows[(size_t) table[(size_t) index].row]; }
+
+// The parameters the engine's settings are read from and the programs write, by name.
+inline constexpr std::array<int, 5> edges { indexOf ("lowCut"), indexOf ("xover1"), indexOf ("xover2"),
+                                            indexOf ("xover3"), indexOf ("highCut") };
+inline constexpr auto drive = bandIndexOf ("drive");
+inline constexpr auto level = bandIndexOf ("level");
+inline constexpr auto shape = bandIndexOf ("shape");
+inline constexpr auto bandMix = bandIndexOf ("bmix");
+inline constexpr auto solo = bandIndexOf ("solo");
+inline constexpr auto mute = bandIndexOf ("mute");
+inline constexpr int input = indexOf ("input");
+inline constexpr int output = indexOf ("output");
+inline constexpr int mix = indexOf ("mix");
+inline constexpr int quality = indexOf ("quality");
 
 // The host's strings for a parameter: "drive3", "Band 3 Drive"; its group's "band3", "Band 3".
 juce::String idOf (int index);

@@ -49,7 +49,8 @@ namespace
         juce::ValueTree tree (apvts.state.getType());
         std::array<bool, numParameters> taken {};
         const auto add = [&tree] (const juce::String& paramId, float value) {
-            tree.appendChild (juce::ValueTree (paramTag, { { idProperty, paramId }, { valueProperty, value } }), nullptr);
+            tree.appendChild (juce::ValueTree (paramTag, { { idProperty, paramId }, { valueProperty, value } }),
+                              nullptr);
         };
 
         for (const auto* child : document.getChildIterator())
