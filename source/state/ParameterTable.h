@@ -56,7 +56,8 @@ struct Row
     int versionHint; // raised for a parameter added after the first release
 };
 
-// In host order; a new parameter goes last in its group, its version hint the next one.
+// In host order. A new parameter goes last (a row elsewhere moves the host index, and the
+// LV2 port, of every parameter after it), its version hint one above the highest here.
 // clang-format off
 inline constexpr std::array rows {
     //  id          name           group          mapping               min      max       step   default            unit  text                     automatable  version
