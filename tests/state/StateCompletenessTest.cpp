@@ -85,14 +85,23 @@ TEST (StateCompleteness, AChunkLackingAParameterRestoresItsDefaultAndEverySaveWr
         const auto paramId = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
         const auto lacking = without (full, paramId);
 
-        // Restored over an altered instance: the missing one takes its default, the rest
-        // the chunk's values.
-        zr::ZR4Processor restored;
-        alter (restored, 0.21f);
-        restore (restored, lacking);
+        // Restored over a fresh instance (the missing one already at its default) and
+        // over an altered one: the missing one takes its default, the rest the chunk's values.
         auto expected = rawValues (source);
         expected[(size_t) index] = defaults[(size_t) index];
+        zr::ZR4Processor overAltered;
+        alter (overAltered, 0.21f);
+        restore (overAltered, lacking);
+        EXPECT_EQ (rawValues (overAltered), expected) << "without " << paramId;
+
+        zr::ZR4Processor restored;
+        restore (restored, lacking);
         EXPECT_EQ (rawValues (restored), expected) << "without " << paramId;
+        EXPECT_EQ (save (restored), save (overAltered)) << "without " << paramId;
+
+        // The live tree the restore leaves holds every value the next save writes.
+        for (const auto& child : restored.apvts.state)
+            EXPECT_TRUE (child.hasProperty ("value")) << child.getProperty ("id").toString() << ", without " << paramId;
 
         // Its save has every parameter with a value, and is what it holds.
         const auto saved = save (restored);
