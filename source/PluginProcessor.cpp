@@ -251,7 +251,6 @@ void ZR4Processor::setEditorSize (juce::Point<int> size) noexcept
 {
     packedEditorSize.store (packSize ({ juce::jlimit (0, 0xFFFF, size.x), juce::jlimit (0, 0xFFFF, size.y) }));
 }
-
 } // namespace zr
 
 // The plug-in wrappers' entry point.
