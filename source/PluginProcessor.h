@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/Engine.h"
-#include "QualityFade.h"
+#include "engine/QualityFade.h"
 #include "engine/SpectrumFeed.h"
 #include "face/GestureRelay.h"
 #include "state/EditorSize.h"
 #include "state/FactoryPresets.h"
+#include "state/ParameterValues.h"
 #include "state/Params.h"
+#include "state/StateIO.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,13 +74,10 @@ public:
     // Message thread only: a host's restart request may lock and allocate.
     void reportLatency();
 
-    // The largest state chunk setStateInformation looks at: a real one is about
-    // 3 KB, so anything larger is not ours and is ignored unread.
-    static constexpr int maxStateBytes = 64 * 1024;
+    // The largest state chunk setStateInformation looks at (StateIO).
+    static constexpr int maxStateBytes = StateIO::maxStateBytes;
 
-    // The document of a state chunk when it can be one of ours: within maxStateBytes,
-    // in the framework's envelope, complete, no deeper than a saved state and with the
-    // root tag "ZR4" in any case. nullptr for anything else, without recursing into it.
+    // The document of a state chunk when it can be one of ours, else nullptr (StateIO).
     static std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes);
 
     juce::AudioProcessorValueTreeState apvts;
@@ -127,43 +126,8 @@ private:
         return ((std::uint32_t) size.x << 16) | ((std::uint32_t) size.y & 0xFFFFu);
     }
 
-    // The size a state document keeps, when both its numbers are whole and within the
-    // editor's limits; nothing otherwise.
-    static std::optional<juce::Point<int>> storedEditorSize (const juce::XmlElement& document);
-
-    // A parameter's raw value and the last finite value the audio thread read from it.
-    // A host can set a parameter to NaN; the signal path then keeps what it had, so no
-    // band and no block drops out. lastFinite is written by the audio thread alone (and
-    // by preparation); a save reads it in place of a value that is not a number.
-    struct FiniteParam
-    {
-        std::atomic<float>* raw = nullptr;
-        std::atomic<float> lastFinite { 0.0f };
-
-        float read() noexcept;
-        float savable() const noexcept;
-    };
-
-    // Every parameter, by parameter index, and the ones the engine reads, looked up
-    // once at construction.
-    std::array<FiniteParam, numParameters> finiteParams;
-
-    struct BandParams
-    {
-        FiniteParam* drive = nullptr;
-        FiniteParam* level = nullptr;
-        FiniteParam* shape = nullptr;
-        FiniteParam* mix = nullptr;
-        FiniteParam* solo = nullptr;
-        FiniteParam* mute = nullptr;
-    };
-
-    std::array<FiniteParam*, 5> edgeParams {};
-    std::array<BandParams, 4> bandParams {};
-    FiniteParam* inputParam = nullptr;
-    FiniteParam* outputParam = nullptr;
-    FiniteParam* mixParam = nullptr;
-    FiniteParam* qualityParam = nullptr;
+    // Every parameter's value behind the finite-value guard, by parameter index.
+    ParameterValues parameterValues { apvts };
 
     // The quality parameter may be set on any thread, the audio thread included. A change
     // made on the message thread is reported at once (asynchronously, outside the host's
@@ -171,19 +135,6 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
     void timerCallback() override;
-
-    FiniteParam& finiteParam (const juce::String& paramId);
-
-    // Brings each restored parameter to exactly the value the document gave it, where
-    // the framework stopped short (it skips a change smaller than its tolerance).
-    void settleRestoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& restored);
-
-    // Runs the engine over the block, cut where the quality switch changes the engine's mode.
-    void processThroughModeSwitch (juce::AudioBuffer<float>& buffer, int nch, int numSamples) noexcept;
-
-    // Puts every switch and shape parameter whose normalised value lies between its
-    // steps exactly on the step its raw value reads, telling the host of each one moved.
-    void snapDiscreteParameters();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Processor)
 };

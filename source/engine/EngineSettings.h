@@ -15,6 +15,9 @@ inline constexpr float highCutOffAtOrAboveHz = 21900.0f;
 inline bool lowCutEngaged (float hz) noexcept { return hz > lowCutOffAtOrBelowHz; }
 inline bool highCutEngaged (float hz) noexcept { return hz < highCutOffAtOrAboveHz; }
 
+// The band edges of a fresh instance and of the "Init" program: low cut, crossovers, high cut.
+inline constexpr std::array<float, 5> defaultEdgesHz { 25.0f, 136.0f, 742.0f, 4046.0f, 22000.0f };
+
 // Everything the signal path needs from the parameters, read once per block: plain
 // values in the units the face shows, so the engine never touches a parameter tree.
 struct BandSettings
@@ -30,7 +33,7 @@ struct BandSettings
 struct EngineSettings
 {
     // Low cut, the three crossovers in any order, high cut.
-    std::array<float, 5> edgesHz { 25.0f, 136.0f, 742.0f, 4046.0f, 22000.0f };
+    std::array<float, 5> edgesHz = defaultEdgesHz;
     std::array<BandSettings, 4> bands {};
     float inputDb = 0.0f;
     float outputDb = 0.0f;

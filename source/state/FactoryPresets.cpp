@@ -5,7 +5,7 @@ namespace zr
 // clang-format off
 const std::array<FactoryPreset, numFactoryPresets> factoryPresets {{
     //  name                drive 1..4                       low cut, xover 1..3, high cut             level 1..4                  input   output  shape
-    { "Init",            {  0.0f,   0.0f,   0.0f,   0.0f  }, {  25.0f, 136.0f,  742.0f, 4046.0f, 22000.0f }, {  0.0f,  0.0f,  0.0f,  0.0f },   0.0f,   0.0f, ShapeModel::tube },
+    { "Init",            {  0.0f,   0.0f,   0.0f,   0.0f  }, defaultEdgesHz,                                 {  0.0f,  0.0f,  0.0f,  0.0f },   0.0f,   0.0f, ShapeModel::tube },
     { "Drum Smasher",    { 17.67f, 12.0f,   0.0f,  20.0f  }, {  25.0f,  96.0f, 4046.0f, 6459.0f, 13028.0f }, { 12.0f, 12.0f,-12.0f,  4.5f },   4.0f, -23.3f, ShapeModel::tube },
     { "Analog Drums",    { 20.0f,  13.0f,  13.0f,  20.0f  }, { 188.0f,1849.0f, 2938.0f, 4930.0f,  8975.0f }, { 12.0f, 12.0f, 12.0f, 12.0f },  -2.0f, -16.3f, ShapeModel::tape },
     { "Drums Of Doom",   { 20.0f,  10.67f,  0.33f,  5.33f }, {  25.0f, 233.0f, 4074.0f, 5649.0f, 13878.0f }, { 12.0f, 12.0f,  0.0f,  7.0f },  20.0f, -25.8f, ShapeModel::tape },
@@ -24,6 +24,38 @@ const std::array<FactoryPreset, numFactoryPresets> factoryPresets {{
     { "60s Lead",        { 18.33f,  9.67f, -5.0f, -20.0f  }, {  92.0f, 215.0f,  622.0f, 1614.0f,  6130.0f }, {  2.0f, 12.0f,  7.5f,-12.0f },  20.0f, -20.7f, ShapeModel::tape },
 }};
 // clang-format on
+
+std::array<ParameterWrite, numParameters - 1> parameterWritesOf (const FactoryPreset& program) noexcept
+{
+    std::array<ParameterWrite, numParameters - 1> writes {};
+    std::array<bool, numParameters> written {};
+    size_t next = 0;
+    const auto write = [&] (int index, float value) {
+        writes[next++] = { index, value };
+        written[(size_t) index] = true;
+    };
+
+    for (size_t e = 0; e < param::edges.size(); ++e)
+        write (param::edges[e], program.edges[e]);
+    for (int b = 1; b <= numBands; ++b)
+    {
+        write (param::drive.of (b), program.drive[b - 1]);
+        write (param::level.of (b), program.level[b - 1]);
+        write (param::solo.of (b), 0.0f);
+        write (param::mute.of (b), 0.0f);
+        write (param::shape.of (b), (float) static_cast<int> (program.shape));
+        write (param::bandMix.of (b), 100.0f);
+    }
+    write (param::input, program.input);
+    write (param::output, program.output);
+    write (param::mix, 100.0f);
+
+    for (int i = 0; i < numParameters; ++i)
+        if (! written[(size_t) i] && i != param::quality)
+            write (i, param::rowOf (i).defaultValue);
+    jassert (next == writes.size());
+    return writes;
+}
 
 EngineSettings engineSettingsOf (const FactoryPreset& program) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineSettings.h"
+#include "state/ParameterTable.h"
 
 #include <array>
 
@@ -13,17 +14,30 @@ namespace zr
 struct FactoryPreset
 {
     const char* name;
-    float drive[4];   // dB, bands 1-4
-    float edges[5];   // Hz, in the order of zr::id::edges
-    float level[4];   // dB, bands 1-4
-    float input;      // dB
-    float output;     // dB
-    ShapeModel shape; // all bands
+    float drive[4];             // dB, bands 1-4
+    std::array<float, 5> edges; // Hz, in the order of zr::id::edges
+    float level[4];             // dB, bands 1-4
+    float input;                // dB
+    float output;               // dB
+    ShapeModel shape;           // all bands
 };
 
 constexpr int numFactoryPresets = 17;
 
 extern const std::array<FactoryPreset, numFactoryPresets> factoryPresets;
+
+// One parameter a program change writes, and the plain value it writes.
+struct ParameterWrite
+{
+    int index;
+    float value;
+};
+
+// Every parameter a program change writes, in the order it writes them: the edges, each
+// band's drive, level, solo, mute, shape and mix, the master gains and mix, then any
+// other parameter in host order. Those the record does not give go to their defaults;
+// the quality mode is not written.
+std::array<ParameterWrite, numParameters - 1> parameterWritesOf (const FactoryPreset& program) noexcept;
 
 // What the engine plays for a program as it is selected: solo and mute off, both
 // mixes at 100 %.

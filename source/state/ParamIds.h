@@ -29,7 +29,6 @@ inline juce::String band (const char* stem, int bandNumber) { return juce::Strin
 namespace zr
 {
 constexpr int numBands = 4;
-constexpr int numParameters = 33;
 
 // Shaper model names in index order (from shapeModels); the index is every band's shape value.
 inline const juce::StringArray shapeNames = [] {

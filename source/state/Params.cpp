@@ -64,82 +64,85 @@ namespace
         return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
     }
 
-    juce::AudioParameterFloatAttributes percentAttrs()
-    {
-        return juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction (
-                [] (float value, int) { return juce::String (juce::roundToInt (value)) + " %"; })
-            .withLabel ("%");
-    }
+    juce::String formatPercent (float value, int) { return juce::String (juce::roundToInt (value)) + " %"; }
 
     // The cut edges read "Off" at the same thresholds that disengage their filters.
     juce::String lowCutText (float hz, int) { return lowCutEngaged (hz) ? formatHz (hz) : juce::String ("Off"); }
     juce::String highCutText (float hz, int) { return highCutEngaged (hz) ? formatHz (hz) : juce::String ("Off"); }
+
+    std::function<juce::String (float, int)> textFunction (param::ValueText text)
+    {
+        switch (text)
+        {
+            case param::ValueText::lowCutHz: return lowCutText;
+            case param::ValueText::highCutHz: return highCutText;
+            case param::ValueText::decibels: return formatDb;
+            case param::ValueText::percent: return formatPercent;
+            case param::ValueText::hz:
+            case param::ValueText::shapeNames:
+            case param::ValueText::qualityNames:
+            case param::ValueText::offOn: break;
+        }
+        return [] (float hz, int) { return formatHz (hz); };
+    }
+
+    juce::StringArray choiceNames (param::ValueText text)
+    {
+        return text == param::ValueText::qualityNames ? qualityNames : shapeNames;
+    }
+
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (int index)
+    {
+        const auto& row = param::rowOf (index);
+        const juce::ParameterID id { param::idOf (index), row.versionHint };
+        const auto name = param::nameOf (index);
+        const auto unit = juce::String (row.unit.data(), row.unit.size());
+
+        switch (row.mapping)
+        {
+            case param::Mapping::choice:
+            {
+                const auto names = choiceNames (row.text);
+                jassert (names.size() == (int) row.max + 1); // one name per step
+                return std::make_unique<juce::AudioParameterChoice> (
+                    id, name, names, (int) row.defaultValue,
+                    juce::AudioParameterChoiceAttributes().withLabel (unit).withAutomatable (row.automatable));
+            }
+            case param::Mapping::toggle:
+                return std::make_unique<juce::AudioParameterBool> (
+                    id, name, row.defaultValue >= 0.5f,
+                    juce::AudioParameterBoolAttributes().withLabel (unit).withAutomatable (row.automatable));
+            case param::Mapping::logarithmic:
+            case param::Mapping::linear: break;
+        }
+
+        const auto range = row.mapping == param::Mapping::logarithmic
+                               ? logRange (row.min, row.max)
+                               : juce::NormalisableRange<float> (row.min, row.max, row.step, 1.0f);
+        return std::make_unique<juce::AudioParameterFloat> (id, name, range, row.defaultValue,
+                                                            juce::AudioParameterFloatAttributes()
+                                                                .withStringFromValueFunction (textFunction (row.text))
+                                                                .withLabel (unit)
+                                                                .withAutomatable (row.automatable));
+    }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    using TextFunction = std::function<juce::String (float, int)>;
-
-    auto makeFreqParam = [] (const juce::String& id, const juce::String& name, float min, float max, float defaultValue,
-                             TextFunction text) {
-        if (! text)
-            text = [] (float hz, int) { return formatHz (hz); };
-
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, logRange (min, max), defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (text)).withLabel ("Hz"));
-    };
-
-    auto makeDbParam = [] (const juce::String& id, const juce::String& name, float min, float max) {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, 0.01f, 1.0f), 0.0f,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatDb).withLabel ("dB"));
-    };
-
-    auto makePercentParam = [] (const juce::String& id, const juce::String& name) {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
-                                                            100.0f, percentAttrs());
-    };
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    auto xover = std::make_unique<juce::AudioProcessorParameterGroup> ("xover", "Crossover", "|");
-    xover->addChild (makeFreqParam (id::lowCut, "Low Cut", 20.0f, 1000.0f, 25.0f, lowCutText));
-    xover->addChild (makeFreqParam (id::xover1, "Crossover 1", 30.0f, 3000.0f, 136.0f, {}));
-    xover->addChild (makeFreqParam (id::xover2, "Crossover 2", 100.0f, 8000.0f, 742.0f, {}));
-    xover->addChild (makeFreqParam (id::xover3, "Crossover 3", 300.0f, 16000.0f, 4046.0f, {}));
-    xover->addChild (makeFreqParam (id::highCut, "High Cut", 1000.0f, 22000.0f, 22000.0f, highCutText));
-    layout.add (std::move (xover));
-
-    for (int b = 1; b <= numBands; ++b)
+    std::unique_ptr<juce::AudioProcessorParameterGroup> group;
+    for (int i = 0; i < numParameters; ++i)
     {
-        const auto number = juce::String (b);
-        const auto prefix = "Band " + number;
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + number, prefix, "|");
-        group->addChild (makeDbParam (id::band ("drive", b), prefix + " Drive", -24.0f, 24.0f));
-        group->addChild (makeDbParam (id::band ("level", b), prefix + " Level", -18.0f, 18.0f));
-        group->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::band ("shape", b), 1 },
-                                                                       prefix + " Shape", shapeNames, 0));
-        group->addChild (makePercentParam (id::band ("bmix", b), prefix + " Mix"));
-        group->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("solo", b), 1 },
-                                                                     prefix + " Solo", false));
-        group->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("mute", b), 1 },
-                                                                     prefix + " Mute", false));
-        layout.add (std::move (group));
+        if (group == nullptr || group->getID() != param::groupIdOf (i))
+        {
+            if (group != nullptr)
+                layout.add (std::move (group));
+            group = std::make_unique<juce::AudioProcessorParameterGroup> (param::groupIdOf (i), param::groupNameOf (i),
+                                                                          "|");
+        }
+        group->addChild (makeParameter (i));
     }
-
-    auto master = std::make_unique<juce::AudioProcessorParameterGroup> ("master", "Master", "|");
-    master->addChild (makeDbParam (id::input, "Input", -24.0f, 24.0f));
-    master->addChild (makeDbParam (id::output, "Output", -36.0f, 12.0f));
-    master->addChild (makePercentParam (id::mix, "Mix"));
-    // Not automatable: switching changes the latency, which a host cannot follow mid-play.
-    master->addChild (
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::quality, 2 }, "Quality", qualityNames, 0,
-                                                      juce::AudioParameterChoiceAttributes().withAutomatable (false)));
-    layout.add (std::move (master));
-
+    layout.add (std::move (group));
     return layout;
 }
 } // namespace zr

@@ -2,13 +2,14 @@
 
 #include "engine/EngineSettings.h" // the cut edges' off points, which the value texts share
 #include "state/ParamIds.h"
+#include "state/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace zr
 {
-// The complete host-visible parameter layout: 33 parameters in the "xover",
-// "band1".."band4" and "master" groups, the quality mode last.
+// The complete host-visible parameter layout, as the parameter table gives it: its
+// groups in table order, each with its parameters in host order.
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 // Logarithmic mapping used by the five band-edge parameters.

@@ -1,4 +1,4 @@
-#include "QualityFade.h"
+#include "engine/QualityFade.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,7 +38,6 @@ public:
     void apply (float* const* channels, int numChannels, int numSamples) noexcept;
 
     Quality running() const noexcept { return mode; }
-    bool isSwitching() const noexcept { return phase != Phase::steady; }
 
 private:
     enum class Phase
