@@ -1,7 +1,8 @@
-// libFuzzer target: any bytes as a state chunk, through the path a host takes. A
-// chunk is restored and saved; the save must restore to itself, so what a host keeps
-// after any restore survives the next session. Crashes, hangs and sanitizer reports
-// are the findings; a save that does not round-trip stops the run.
+// libFuzzer target: any bytes as a state chunk, through the path a host takes. An
+// instance in its default state restores the chunk and saves; the save must restore
+// to itself in an instance in its default state, so what a host keeps after any
+// restore survives the next session. Crashes, hangs and sanitizer reports are the findings; a save that does
+// not round-trip stops the run too.
 #include "PluginProcessor.h"
 
 #include <cstdint>
@@ -15,6 +16,23 @@ juce::MemoryBlock save (zr::ZR4Processor& processor)
     processor.getStateInformation (block);
     return block;
 }
+
+// One instance for the whole run (a fresh one per input costs twenty times as much),
+// put back to the default state before each restore, so every input meets the same
+// instance as a host's new one.
+struct Instance
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    zr::ZR4Processor processor;
+    juce::MemoryBlock defaults = save (processor);
+
+    juce::MemoryBlock restoreAndSave (const void* data, size_t size)
+    {
+        processor.setStateInformation (defaults.getData(), (int) defaults.getSize());
+        processor.setStateInformation (data, (int) size);
+        return save (processor);
+    }
+};
 } // namespace
 
 // The entry point libFuzzer calls for each input.
@@ -22,13 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI framework;
-    static zr::ZR4Processor processor; // one instance, as a host keeps it between loads
+    // Never torn down: libFuzzer ends the process from inside its own loop.
+    static auto* instance = new Instance();
 
-    processor.setStateInformation (data, (int) size);
-    const auto first = save (processor);
-    processor.setStateInformation (first.getData(), (int) first.getSize());
-    if (save (processor) != first)
+    const auto first = instance->restoreAndSave (data, size);
+    if (instance->restoreAndSave (first.getData(), first.getSize()) != first)
         std::abort();
     return 0;
 }
