@@ -2,7 +2,7 @@
 # An interrupted zr4 render: every catchable signal whose default action ends the
 # process (the fault and real-time signals among them), sent while the output is being
 # written, removes the temporary file, leaves an existing output as it was and ends
-# the process by that signal (status 128 + the signal's number); an ignored SIGHUP (as
+# the process by that signal (not an exit with its status); an ignored SIGHUP (as
 # under nohup) stays ignored and the render completes.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/tool.sh"
 pid=""
@@ -23,26 +23,40 @@ temp_in() { find "$1" -maxdepth 1 -name '.*' -type f | head -n1; }
 # Starts a render writing through link.wav into out/old.wav with the default handling
 # of signal number $1 restored (a background job would otherwise start with SIGINT
 # ignored), waits until its temporary file exists in out/, then sends the signal; $2 is
-# the status expected, $3 the signal's name.
+# the signal's name. A small waiter tells a death by the signal from an exit with the
+# same status (a shell sees 128 + N for both).
 interrupt() {
-  local sig="$1" expected="$2" label="SIG$3" before rc temp="" i
+  local sig="$1" label="SIG$2" before how temp="" i
   before="$(md5sum <out/old.wav)"
-  env --default-signal="$sig" "$zr4" render --block 1 long.wav link.wav >/dev/null 2>err.txt &
-  pid=$!
+  rm -f pid.txt how.txt
+  python3 -c '
+import signal, subprocess, sys
+sig = int(sys.argv[1])
+def restore():
+    signal.signal(sig, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, [sig])
+p = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, preexec_fn=restore)
+open("pid.txt", "w").write(str(p.pid))
+rc = p.wait()
+print(f"signal {-rc}" if rc < 0 else f"exit {rc}")
+' "$sig" "$zr4" render --block 1 long.wav link.wav >how.txt 2>err.txt &
+  waiter=$!
   for ((i = 0; i < 600; i++)); do
+    pid="$(cat pid.txt 2>/dev/null)"
     temp="$(temp_in out)"
-    [ -n "$temp" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+    [ -n "$temp" ] && [ -n "$pid" ] && break
+    kill -0 "$waiter" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$temp" ]; then
     fail "$label: no temporary file appeared beside the link's target"
   fi
   sleep 0.2 # well into the writing
-  kill -s "$sig" "$pid"
-  wait "$pid"; rc=$?
+  [ -n "$pid" ] && kill -s "$sig" "$pid"
+  wait "$waiter"
   pid=""
-  [ "$rc" -eq "$expected" ] && pass "$label: exit status $rc" || fail "$label: exit status $rc, expected $expected"
+  how="$(cat how.txt)"
+  [ "$how" = "signal $sig" ] && pass "$label: ended by the signal" || fail "$label: $how, expected signal $sig"
   [ -z "$(temp_in out)" ] && [ -z "$(temp_in .)" ] && pass "$label: temporary file removed" \
     || fail "$label: left $(temp_in out) $(temp_in .)"
   [ "$(md5sum <out/old.wav)" = "$before" ] && [ -L link.wav ] && pass "$label: old output untouched" \
@@ -52,7 +66,7 @@ interrupt() {
 # Every signal the system has, by number from 1 to the last real-time one, except
 # those whose default action leaves a process running (ignored, stopped, continued)
 # and the two no handler can catch; numbers the C library keeps for itself (no name
-# in the shell) cannot be sent to a handler either. The status is 128 + the number.
+# in the shell) cannot be sent to a handler either.
 spared=" KILL STOP CHLD CONT TSTP TTIN TTOU URG WINCH "
 last="$(kill -l RTMAX)"
 tried=0
@@ -60,7 +74,7 @@ for ((n = 1; n <= last; n++)); do
   name="$(kill -l "$n" 2>/dev/null)"
   [ -n "$name" ] || continue
   case "$spared" in *" $name "*) continue ;; esac
-  interrupt "$n" $((128 + n)) "$name"
+  interrupt "$n" "$name"
   tried=$((tried + 1))
 done
 # Linux: 22 classic signals (the fault signals among them) and 31 real-time ones.
