@@ -89,26 +89,14 @@ namespace
 OpenedAudio openAudioFile (const juce::File& file)
 {
     requireRegularFile (file);
-    const auto header = AudioHeader::scan (file);
-    if (! header.recognised())
-        throw Error (file.getFileName() + " is not a WAV or AIFF file zr4 can read");
-
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (! stream->openedOk())
         throw Error ("cannot read " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-    auto reader = std::make_unique<HeaderAudioReader> (stream.release(), header);
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Error (file.getFileName() + " has " + juce::String (reader->numChannels)
-                     + " channels; only mono and stereo files are supported");
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
-        throw Error (file.getFileName() + " has an unusable sample rate (" + juce::String (reader->sampleRate)
-                     + " Hz)");
-    if (reader->lengthInSamples < 0)
-        throw Error (file.getFileName() + " has no readable length");
+    auto reader = HeaderAudioReader::open (std::move (stream), file.getFileName());
 
     OpenedAudio opened;
-    opened.claimedBytes = header.claimedBytes;
-    opened.foundBytes = header.foundBytes();
+    opened.claimedBytes = reader->getHeader().claimedBytes;
+    opened.foundBytes = reader->getHeader().foundBytes();
     opened.reader = std::move (reader);
     return opened;
 }

@@ -2,7 +2,9 @@
 
 #include "Cli.h"
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace zr::cli
 {
@@ -26,15 +28,45 @@ namespace
         return std::ldexp ((double) mantissa, exponent);
     }
 
-    // Reads a chunk's first bytes (at most 64); fewer when the file ends first.
-    juce::MemoryBlock readAt (juce::FileInputStream& in, int64 pos, int64 wanted)
+    // The most of a chunk's body any header field lies in (WAV's extensible format).
+    constexpr int maxFieldBytes = 40;
+
+    // Header bytes read for one chunk: every field decoded from them lies inside `size`,
+    // which is exactly what was asked for.
+    struct Fields
     {
-        juce::MemoryBlock block ((size_t) juce::jlimit ((int64) 0, (int64) 64, wanted), true);
-        in.setPosition (pos);
-        const auto got = in.read (block.getData(), (int) block.getSize());
-        block.setSize ((size_t) juce::jmax (0, got));
-        return block;
-    }
+        std::array<uint8, maxFieldBytes> bytes {};
+        int size = 0;
+        const uint8* data() const { return bytes.data(); }
+    };
+
+    // The file's bytes as a header reader needs them: every read is checked, and a file
+    // that ends inside a header is refused naming where.
+    class HeaderStream
+    {
+    public:
+        HeaderStream (juce::InputStream& s, const juce::String& n) : in (s), name (n), size (s.getTotalLength()) {}
+
+        // Exactly `count` bytes (at most maxFieldBytes) at `pos`; an Error naming `what`
+        // when the file holds fewer.
+        Fields read (int64 pos, int count, const juce::String& what)
+        {
+            jassert (count >= 0 && count <= maxFieldBytes);
+            Fields f;
+            int got = 0;
+            if (pos >= 0 && pos <= size && in.setPosition (pos))
+                got = juce::jmax (0, in.read (f.bytes.data(), count));
+            if (got < count)
+                throw Error (name + " is cut short inside its " + what + " (" + juce::String (got) + " of "
+                             + juce::String (count) + " bytes)");
+            f.size = count;
+            return f;
+        }
+
+        juce::InputStream& in;
+        const juce::String& name;
+        const int64 size;
+    };
 
     juce::String pcmRefusal (int bits)
     {
@@ -42,15 +74,24 @@ namespace
                + "-bit PCM is not supported (zr4 reads 8, 16, 24 and 32-bit PCM and 32 or 64-bit float)";
     }
 
-    // The encoding named by a WAV fmt chunk; throws for what zr4 cannot read.
-    void readWavFormat (AudioHeader& h, const juce::MemoryBlock& fmt, const juce::String& name)
+    // The encoding named by a WAV fmt chunk of `size` bytes at `body`; throws for what
+    // zr4 cannot read.
+    void readWavFormat (AudioHeader& h, HeaderStream& file, int64 body, uint64_t size)
     {
-        if (fmt.getSize() < 16)
-            throw Error (name + " has a damaged WAV format chunk");
-        const auto* p = (const uint8*) fmt.getData();
+        const auto& name = file.name;
+        if (size < 16)
+            throw Error (name + " has a damaged WAV format chunk (" + juce::String ((int64) size)
+                         + " bytes, at least 16 needed)");
+        const auto fmt = file.read (body, (int) juce::jmin (size, (uint64_t) maxFieldBytes), "WAV format chunk");
+        const auto* p = fmt.data();
         auto tag = le16 (p);
-        if (tag == 0xfffe && fmt.getSize() >= 26) // extensible: the sub-format GUID starts with the tag
+        if (tag == 0xfffe) // extensible: the sub-format GUID starts with the tag
+        {
+            if (fmt.size < 26)
+                throw Error (name + " has a damaged WAV format chunk (extensible, " + juce::String (fmt.size)
+                             + " bytes, at least 26 needed)");
             tag = le16 (p + 24);
+        }
         h.channels = (int) le16 (p + 2);
         h.sampleRate = (double) le32 (p + 4);
         h.bitsPerSample = (int) le16 (p + 14);
@@ -74,28 +115,49 @@ namespace
                          + juce::String (h.bitsPerSample) + " bits");
     }
 
-    void scanWav (AudioHeader& h, juce::FileInputStream& in, bool rf64, const juce::String& name)
+    // RF64's true audio size, from its ds64 chunk of `size` bytes at `body`.
+    uint64_t readDs64 (HeaderStream& file, int64 body, uint64_t size)
     {
-        bool haveFormat = false;
+        if (size < 16)
+            throw Error (file.name + " has a damaged RF64 ds64 chunk (" + juce::String ((int64) size)
+                         + " bytes, at least 16 needed)");
+        return le64 (file.read (body, 16, "RF64 ds64 chunk").data() + 8);
+    }
+
+    void scanWav (AudioHeader& h, HeaderStream& file, bool rf64)
+    {
+        const auto& name = file.name;
+        bool haveFormat = false, haveDs64 = false;
         uint64_t rf64DataBytes = 0;
         for (int64 pos = 12; pos + 8 <= h.fileSize;)
         {
-            const auto head = readAt (in, pos, 8);
-            const auto* p = (const uint8*) head.getData();
-            const auto id = fourcc (p);
-            uint64_t size = le32 (p + 4);
+            const auto head = file.read (pos, 8, "chunk header at byte " + juce::String (pos));
+            const auto id = fourcc (head.data());
+            uint64_t size = le32 (head.data() + 4);
 
             if (id == "fmt ")
             {
-                readWavFormat (h, readAt (in, pos + 8, (int64) size), name);
+                readWavFormat (h, file, pos + 8, size);
                 haveFormat = true;
             }
-            else if (id == "ds64" && size >= 16)
-                rf64DataBytes = le64 ((const uint8*) readAt (in, pos + 8, 16).getData() + 8);
+            else if (rf64 && id == "ds64")
+            {
+                rf64DataBytes = readDs64 (file, pos + 8, size);
+                haveDs64 = true;
+            }
             else if (id == "data")
             {
+                if (! haveFormat)
+                    break;
                 if (rf64 && size == 0xffffffffu)
+                {
+                    // The placeholder: the true size is in ds64, which must come first.
+                    if (! haveDs64)
+                        throw Error (name
+                                     + " is an RF64 file without a ds64 chunk before its audio, so the"
+                                       " size of its audio is unknown");
                     size = rf64DataBytes;
+                }
                 h.dataStart = pos + 8;
                 h.claimedBytes = (int64) juce::jmin (size, (uint64_t) std::numeric_limits<int64>::max() / 2);
                 break; // the audio comes last that matters; its claimed length is not trusted for a walk
@@ -106,13 +168,17 @@ namespace
             throw Error (name + " has no WAV format chunk before its audio");
     }
 
-    // The encoding named by an AIFF/AIFC COMM chunk; throws for what zr4 cannot read.
-    void readAiffFormat (AudioHeader& h, const juce::MemoryBlock& comm, bool aifc, const juce::String& name,
-                         int64& frames)
+    // The encoding named by an AIFF/AIFC COMM chunk of `size` bytes at `body`; throws
+    // for what zr4 cannot read.
+    void readAiffFormat (AudioHeader& h, HeaderStream& file, int64 body, int64 size, bool aifc, int64& frames)
     {
-        if (comm.getSize() < 18 || (aifc && comm.getSize() < 22))
-            throw Error (name + " has a damaged AIFF COMM chunk");
-        const auto* p = (const uint8*) comm.getData();
+        const auto& name = file.name;
+        const auto needed = aifc ? 22 : 18;
+        if (size < needed)
+            throw Error (name + " has a damaged AIFF COMM chunk (" + juce::String (size) + " bytes, at least "
+                         + juce::String (needed) + " needed)");
+        const auto comm = file.read (body, needed, "AIFF COMM chunk");
+        const auto* p = comm.data();
         h.channels = (int) be16 (p);
         frames = (int64) be32 (p + 2);
         h.bitsPerSample = (int) be16 (p + 6);
@@ -131,23 +197,29 @@ namespace
         h.bytesPerFrame = h.channels * h.bitsPerSample / 8;
     }
 
-    void scanAiff (AudioHeader& h, juce::FileInputStream& in, bool aifc, const juce::String& name)
+    void scanAiff (AudioHeader& h, HeaderStream& file, bool aifc)
     {
+        const auto& name = file.name;
         int64 frames = -1, chunkBytes = 0;
         for (int64 pos = 12; pos + 8 <= h.fileSize && (frames < 0 || h.dataStart < 0);)
         {
-            const auto head = readAt (in, pos, 8);
-            const auto* p = (const uint8*) head.getData();
-            const auto id = fourcc (p);
-            const auto size = (int64) be32 (p + 4);
+            const auto head = file.read (pos, 8, "chunk header at byte " + juce::String (pos));
+            const auto id = fourcc (head.data());
+            const auto size = (int64) be32 (head.data() + 4);
 
             if (id == "COMM")
-                readAiffFormat (h, readAt (in, pos + 8, size), aifc, name, frames);
-            else if (id == "SSND" && size >= 8)
+                readAiffFormat (h, file, pos + 8, size, aifc, frames);
+            else if (id == "SSND")
             {
-                const auto offset = (int64) be32 ((const uint8*) readAt (in, pos + 8, 8).getData());
+                if (size < 8)
+                    throw Error (name + " has a damaged AIFF SSND chunk (" + juce::String (size)
+                                 + " bytes, at least 8 needed)");
+                const auto offset = (int64) be32 (file.read (pos + 8, 8, "AIFF SSND chunk header").data());
+                if (offset > size - 8)
+                    throw Error (name + ": the AIFF SSND chunk's audio offset (" + juce::String (offset)
+                                 + " bytes) lies beyond the chunk's " + juce::String (size) + " bytes");
                 h.dataStart = pos + 16 + offset;
-                chunkBytes = juce::jmax ((int64) 0, size - 8 - offset);
+                chunkBytes = size - 8 - offset;
             }
             pos += 8 + size + (size & 1);
         }
@@ -167,29 +239,34 @@ juce::int64 AudioHeader::foundBytes() const
 
 AudioHeader AudioHeader::scan (const juce::File& file)
 {
-    AudioHeader h;
     juce::FileInputStream in (file);
     if (! in.openedOk())
         throw Error ("cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage());
-    h.fileSize = in.getTotalLength();
+    return scan (in, file.getFileName());
+}
 
-    const auto start = readAt (in, 0, 12);
-    if (start.getSize() < 12)
+AudioHeader AudioHeader::scan (juce::InputStream& in, const juce::String& name)
+{
+    AudioHeader h;
+    h.fileSize = in.getTotalLength();
+    HeaderStream file (in, name);
+
+    if (h.fileSize < 12)
         return h;
-    const auto* p = (const uint8*) start.getData();
+    const auto start = file.read (0, 12, "file header");
+    const auto* p = start.data();
     const auto outer = fourcc (p), inner = fourcc (p + 8);
-    const auto name = file.getFileName();
 
     if ((outer == "RIFF" || outer == "RF64") && inner == "WAVE")
     {
         h.kind = "WAV";
-        scanWav (h, in, outer == "RF64", name);
+        scanWav (h, file, outer == "RF64");
         h.chunkBytes = h.claimedBytes;
     }
     else if (outer == "FORM" && (inner == "AIFF" || inner == "AIFC"))
     {
         h.kind = "AIFF";
-        scanAiff (h, in, inner == "AIFC", name);
+        scanAiff (h, file, inner == "AIFC");
     }
     else
         return h;

@@ -11,9 +11,13 @@ class AudioHeader
 {
 public:
     // Scans the chunk headers of `file`; throws a cli::Error naming what zr4 cannot read
-    // (a compressed encoding, a 12-bit or 64-bit sample, a missing data chunk). A file
-    // that is neither WAV nor AIFF gives an AudioHeader with recognised() false.
+    // (a compressed encoding, a 12-bit or 64-bit sample, a missing data chunk, a header
+    // the file ends inside or whose fields contradict each other). A file that is
+    // neither WAV nor AIFF gives an AudioHeader with recognised() false.
     static AudioHeader scan (const juce::File& file);
+
+    // The same for a stream holding a whole file; `name` is the file's name in messages.
+    static AudioHeader scan (juce::InputStream& in, const juce::String& name);
 
     bool recognised() const { return kind.isNotEmpty(); }
 

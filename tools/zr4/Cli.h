@@ -82,9 +82,10 @@ bool sameFile (const juce::File& a, const juce::File& b);
 // a cli::Error; returns its size in bytes.
 juce::int64 requireRegularFile (const juce::File& file);
 
-// On every catchable signal that would end the process (HUP, INT, QUIT, TERM, PIPE,
-// ALRM, USR1, USR2, XCPU, XFSZ, VTALRM, PROF): removes the temporary file being
-// written, then dies of the signal. Signals the caller ignores (nohup) stay ignored.
+// On every catchable signal whose default action ends the process (all but CHLD, CONT,
+// URG, WINCH and the stop signals; the fault and real-time signals included): removes
+// the temporary file being written, then dies of the signal. The handler runs on a
+// stack of its own. Signals the caller ignores (nohup) stay ignored.
 void removeTemporaryFileOnSignals();
 
 // Restores a state chunk as written by a host (or `zr4 state save`) into the processor.

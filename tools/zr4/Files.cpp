@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zr::cli
 {
@@ -25,19 +26,50 @@ namespace
     std::atomic<bool> pendingArmed { false };
     static_assert (std::atomic<bool>::is_always_lock_free);
 
+    // Called on any signal that would end the process: removes the temporary file and
+    // ends the process by the same signal, so the caller sees the conventional status.
+    // Only async-signal-safe calls: unlink, sigaction, sigprocmask, raise, _exit.
     void removeTempAndDie (int sig)
     {
         if (pendingArmed.load())
             ::unlink (pendingTemp);
-        // Die of the same signal, so the caller sees the conventional status. The
-        // signal is blocked while its handler runs: unblock it once the default is back.
-        ::signal (sig, SIG_DFL);
+
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset (&standard.sa_mask);
+        ::sigaction (sig, &standard, nullptr);
+        // The signal is blocked while its handler runs: raised now, it is delivered,
+        // with its default action, as soon as it is unblocked.
+        ::raise (sig);
         sigset_t only;
         sigemptyset (&only);
         sigaddset (&only, sig);
-        ::raise (sig);
         ::sigprocmask (SIG_UNBLOCK, &only, nullptr);
+        ::_exit (128 + sig); // not reached: every signal handled here ends the process
     }
+
+    // Signals whose default action leaves the process running (ignored, stopped or
+    // continued); SIGKILL and SIGSTOP cannot be caught. Every other signal ends it.
+    bool defaultEndsProcess (int sig)
+    {
+        switch (sig)
+        {
+            case SIGKILL:
+            case SIGSTOP:
+            case SIGCHLD:
+            case SIGCONT:
+            case SIGTSTP:
+            case SIGTTIN:
+            case SIGTTOU:
+            case SIGURG:
+            case SIGWINCH: return false;
+            default: return true;
+        }
+    }
+
+    // A stack of its own for the handler, so a stack overflow (SIGSEGV on a full stack)
+    // still removes the file. Static: it must exist before anything can fail.
+    alignas (16) char handlerStack[64 * 1024];
 
     juce::String errnoText() { return juce::String (std::strerror (errno)); }
 
@@ -133,12 +165,22 @@ namespace
 
 void removeTemporaryFileOnSignals()
 {
-    // Every catchable signal whose default action ends the process.
-    constexpr int fatal[] { SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
-                            SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF };
+    stack_t stack = {};
+    stack.ss_sp = handlerStack;
+    stack.ss_size = sizeof (handlerStack);
+    ::sigaltstack (&stack, nullptr);
+
+    // Every catchable signal whose default action ends the process: the classic ones,
+    // the fault signals and the real-time range (those the C library keeps for itself
+    // refuse a handler and are left alone).
+    std::vector<int> fatal;
+    for (int sig = 1; sig <= SIGRTMAX; ++sig)
+        if (defaultEndsProcess (sig))
+            fatal.push_back (sig);
 
     struct sigaction handler = {};
     handler.sa_handler = removeTempAndDie;
+    handler.sa_flags = SA_ONSTACK;
     sigemptyset (&handler.sa_mask);
     for (const auto sig : fatal)
         sigaddset (&handler.sa_mask, sig); // one handler at a time
@@ -146,7 +188,8 @@ void removeTemporaryFileOnSignals()
     for (const auto sig : fatal)
     {
         struct sigaction current = {};
-        ::sigaction (sig, nullptr, &current);
+        if (::sigaction (sig, nullptr, &current) != 0)
+            continue;
         if (current.sa_handler == SIG_IGN)
             continue; // nohup and background jobs asked to keep running: leave it ignored
         ::sigaction (sig, &handler, nullptr);

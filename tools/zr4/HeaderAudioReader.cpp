@@ -1,10 +1,31 @@
 #include "HeaderAudioReader.h"
 
+#include "Cli.h"
+
+#include <climits>
 #include <cstring>
 
 namespace zr::cli
 {
-HeaderAudioReader::HeaderAudioReader (juce::FileInputStream* stream, const AudioHeader& h)
+std::unique_ptr<HeaderAudioReader> HeaderAudioReader::open (std::unique_ptr<juce::InputStream> stream,
+                                                            const juce::String& name)
+{
+    const auto header = AudioHeader::scan (*stream, name);
+    if (! header.recognised())
+        throw Error (name + " is not a WAV or AIFF file zr4 can read");
+
+    auto reader = std::make_unique<HeaderAudioReader> (stream.release(), header);
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw Error (name + " has " + juce::String (reader->numChannels)
+                     + " channels; only mono and stereo files are supported");
+    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
+        throw Error (name + " has an unusable sample rate (" + juce::String (reader->sampleRate) + " Hz)");
+    if (reader->lengthInSamples < 0)
+        throw Error (name + " has no readable length");
+    return reader;
+}
+
+HeaderAudioReader::HeaderAudioReader (juce::InputStream* stream, const AudioHeader& h)
     : juce::AudioFormatReader (stream, h.kind), header (h)
 {
     sampleRate = h.sampleRate;
@@ -52,13 +73,15 @@ bool HeaderAudioReader::readSamples (int* const* destChannels, int numDestChanne
 
     const auto frameBytes = (size_t) header.bytesPerFrame;
     const auto bytes = (size_t) numSamples * frameBytes;
+    if (frameBytes == 0 || bytes > (size_t) INT_MAX)
+        return false;
     if (framesCapacity < numSamples)
     {
         frames.malloc (bytes);
         framesCapacity = numSamples;
     }
-    input->setPosition (header.dataStart + startSampleInFile * header.bytesPerFrame);
-    if (input->read (frames.get(), (int) bytes) != (int) bytes)
+    if (! input->setPosition (header.dataStart + startSampleInFile * header.bytesPerFrame)
+        || input->read (frames.get(), (int) bytes) != (int) bytes)
         return false;
 
     const auto sampleBytes = (size_t) header.bitsPerSample / 8;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 namespace zr::cli
 {
 // Reads the samples of a WAV or AIFF file where its own checked header says they are,
@@ -12,7 +14,15 @@ namespace zr::cli
 class HeaderAudioReader : public juce::AudioFormatReader
 {
 public:
-    HeaderAudioReader (juce::FileInputStream* stream, const AudioHeader& header);
+    // A reader for the mono or stereo file in `stream` (`name` for messages), or a
+    // cli::Error naming what is wrong: not WAV or AIFF, an encoding zr4 does not read,
+    // a damaged header, more than two channels, an unusable sample rate.
+    static std::unique_ptr<HeaderAudioReader> open (std::unique_ptr<juce::InputStream> stream,
+                                                    const juce::String& name);
+
+    HeaderAudioReader (juce::InputStream* stream, const AudioHeader& header);
+
+    const AudioHeader& getHeader() const { return header; }
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
