@@ -38,7 +38,6 @@ public:
     // in either mode (0 while unprepared). prepare() readies both modes.
     int getLatencySamples() const noexcept;
     int getLatencySamples (Quality mode) const noexcept;
-    Quality getQuality() const noexcept { return quality; }
 
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
