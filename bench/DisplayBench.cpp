@@ -17,8 +17,8 @@ namespace
 void paintLoop (benchmark::State& state, juce::Component& component, std::function<void (juce::Graphics&)> paint)
 {
     const auto scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, (int) (component.getWidth() * scale), (int) (component.getHeight() * scale),
-                       true);
+    juce::Image image (juce::Image::ARGB, (int) ((float) component.getWidth() * scale),
+                       (int) ((float) component.getHeight() * scale), true);
 
     for (auto _ : state)
     {

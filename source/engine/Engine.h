@@ -38,7 +38,6 @@ public:
     // in either mode (0 while unprepared). prepare() readies both modes.
     int getLatencySamples() const noexcept;
     int getLatencySamples (Quality mode) const noexcept;
-    Quality getQuality() const noexcept { return quality; }
 
     // How long the output rings on after the input stops, beyond the latency, at the
     // settings that ring longest: the low cut at its lowest engaged corner (the lowest any

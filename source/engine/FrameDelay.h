@@ -28,8 +28,6 @@ public:
         reset();
     }
 
-    int getDelay() const noexcept { return delay; }
-
     void reset() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
 
     template <int Channels>

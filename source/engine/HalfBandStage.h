@@ -31,9 +31,6 @@ public:
         oddHistory.assign ((size_t) ((pairs + maxFramesIn) * maxChannels + 8), 0.0f);
     }
 
-    // The delay of an up and down pass, in lower-rate samples.
-    int getRoundTripDelay() const noexcept { return span; }
-
     void reset() noexcept
     {
         std::fill (upHistory.begin(), upHistory.end(), 0.0f);

@@ -25,11 +25,10 @@ void QualityFade::follow (Quality wanted) noexcept
 {
     for (;;)
     {
-        if (phase == Phase::steady && wanted != mode)
-            phase = Phase::fadingOut;
-        else if (phase == Phase::fadingIn && wanted != mode)
+        if ((phase == Phase::steady || phase == Phase::fadingIn) && wanted != mode)
             phase = Phase::fadingOut;
         else if (phase == Phase::fadingOut && wanted == mode)
+            // NOLINTNEXTLINE(bugprone-branch-clone): one transition per row, and the rows' order matters
             phase = Phase::fadingIn;
         else if ((phase == Phase::fadingOut && position == 0) || (phase == Phase::settling && wanted != mode))
         {

@@ -111,7 +111,7 @@ namespace
         tex::wornText (g, text, area, ui::fittedToWidth (font, text, area.getWidth()), colour, just, wear, shadow);
     }
 
-    void print (juce::Graphics& g, const Lettering& l, juce::String text = {})
+    void print (juce::Graphics& g, const Lettering& l, const juce::String& text = {})
     {
         const auto font = l.mono ? ui::mono (l.size, l.bold) : ui::font (l.size, l.bold);
         const auto colour = l.colour == brightSilk ? bright (ui::silk) : juce::Colour (l.colour);

@@ -76,7 +76,7 @@ void ParameterMenu::showAt (juce::Point<int> screenPosition) const
 
 void ParameterMenu::showByControl() const { show (juce::PopupMenu::Options().withTargetComponent (&control)); }
 
-void ParameterMenu::show (juce::PopupMenu::Options options) const { build().showMenuAsync (options); }
+void ParameterMenu::show (const juce::PopupMenu::Options& options) const { build().showMenuAsync (options); }
 
 void ParameterMenu::resetToDefault (juce::RangedAudioParameter& p)
 {

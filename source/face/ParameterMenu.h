@@ -37,7 +37,7 @@ public:
     static bool isMenuKeyDown();
 
 private:
-    void show (juce::PopupMenu::Options options) const;
+    void show (const juce::PopupMenu::Options& options) const;
     // The host's context of the editor the control lies in; null outside an editor or when
     // the host offers none.
     juce::AudioProcessorEditorHostContext* hostContext() const;

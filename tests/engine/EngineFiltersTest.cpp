@@ -47,7 +47,7 @@ TEST (EngineFilters, FourLaneFilterIsTheFrameworksFilterBitForBit)
             int mismatches = 0;
             for (int i = 0; i < 20000; ++i)
             {
-                zr::simd::F4 x;
+                zr::simd::F4 x {};
                 for (int lane = 0; lane < 4; ++lane) // noise with an occasional spike
                     x[lane] = (i % 997 == 0 ? 8.0f : 1.0f) * (2.0f * random.nextFloat() - 1.0f);
 

@@ -329,7 +329,7 @@ TEST (EngineHighQuality, AddsNoNoise)
         const auto binHz = rate / segment;
         const auto floor = std::pow (10.0, -130.0 / 20.0);
         double worst = -600.0, worstHz = 0.0;
-        for (size_t k = (size_t) (20.0 / binHz); k * binHz <= 20000.0; ++k)
+        for (size_t k = (size_t) (20.0 / binHz); (double) k * binHz <= 20000.0; ++k)
         {
             const auto excess = zr::test::toDb (spectra[1][k])
                                 - zr::test::toDb (std::max (spectra[0][k] * 1.122, floor));

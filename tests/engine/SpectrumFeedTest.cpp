@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,7 @@ TEST (SpectrumFeed, KeepsTheNewestSamplesAcrossTheWrap)
     ASSERT_EQ (capacity, 8192);
 
     // Three and a half capacities of a ramp, in blocks of an awkward size.
-    std::vector<float> ramp (7 * capacity / 2);
+    std::vector<float> ramp ((size_t) (7 * capacity / 2));
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = (float) i;
     for (size_t start = 0; start < ramp.size(); start += 1000)
@@ -140,8 +141,12 @@ TEST (SpectrumFeed, ACopyCalledGoodIsNeverTorn)
             continue;
         ++good;
         for (size_t i = 1; i < window.size(); ++i)
-            if (window[i] != 0.0f)
+        {
+            if (std::fpclassify (window[i]) != FP_ZERO)
+            {
                 ASSERT_EQ (window[i], window[i - 1] + 1.0f) << "attempt " << attempt << " at " << i;
+            }
+        }
     }
     stop = true;
     writer.join();

@@ -64,8 +64,8 @@ namespace
     {
         auto& knob = *face().widgets().knobs[7]; // band 1 drive
         editortest::setParam (processor, "drive1", 7.5f);
-        const auto strip = juce::Rectangle<float> (knob.getX() + 22.0f, knob.getBottom() - 22.0f,
-                                                   knob.getWidth() - 44.0f, 18.0f);
+        const auto strip = juce::Rectangle<float> ((float) knob.getX() + 22.0f, (float) knob.getBottom() - 22.0f,
+                                                   (float) knob.getWidth() - 44.0f, 18.0f);
         const juce::StringArray candidates { "+7.5 dB", "+0.0 dB", "+12.0 dB", "DRIVE" };
         auto amber = [] (juce::Colour c) { return (double) c.getRed() + c.getGreen() - 2.0 * c.getBlue(); };
         auto readoutScore = [&] (const juce::Image& image) {

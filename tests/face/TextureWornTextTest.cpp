@@ -112,7 +112,7 @@ TEST (TextureWornText, NoWearKeepsMostOfThePrint)
             }
             ++printed;
             EXPECT_LE (a1, a0);
-            EXPECT_GE (a1, std::floor (0.85f * a0));
+            EXPECT_GE (a1, std::floor (0.85f * (float) a0));
         }
     EXPECT_GT (printed, 500);
 }

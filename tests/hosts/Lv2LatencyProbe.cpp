@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -178,7 +179,8 @@ float settledLatency (Host& host)
     {
         host.runBlock();
         const auto now = std::chrono::steady_clock::now();
-        if (host.latency() != last && ! (std::isnan (host.latency()) && std::isnan (last)))
+        // Any change of the port's value, exactly; two NaNs are no change.
+        if (! std::equal_to<float>() (host.latency(), last) && ! (std::isnan (host.latency()) && std::isnan (last)))
         {
             last = host.latency();
             since = now;

@@ -444,7 +444,9 @@ TEST_F (Vst3Host, AQualitySwitchReachesTheHostAsTheLatencyItThenHears)
 
         const auto reported = plugin->getLatencySamples();
         if (mode < 0.5f)
+        {
             EXPECT_EQ (reported, standard);
+        }
         EXPECT_EQ (watcher.changes.load() - changesBefore, reported != latencyBefore ? 1 : 0);
 
         plugin->releaseResources();

@@ -103,6 +103,13 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
 void* operator new[] (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
+#if ! defined(__cpp_sized_deallocation)
+// Without sized deallocation (clang's default) <new> does not declare these four.
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
 void operator delete (void* p) noexcept { release (p); }
 void operator delete[] (void* p) noexcept { release (p); }
 void operator delete (void* p, std::size_t) noexcept { release (p); }

@@ -60,7 +60,7 @@ const char* const columns[] { "lowCut", "xover1", "xover2", "xover3", "highCut",
 struct PublishedProgram
 {
     const char* name;
-    float values[32];
+    double values[32]; // as typed; the parameters hold them as float
 };
 
 // clang-format off
@@ -108,7 +108,7 @@ TEST (Programs, EveryProgramSetsThePublishedValues)
         for (size_t c = 0; c < std::size (columns); ++c)
         {
             const juce::String id (columns[c]);
-            const auto expected = program.values[c];
+            const auto expected = (float) program.values[c];
             const auto actual = raw (p, id);
             if (c < 5) // frequencies, on a continuous logarithmic scale
                 EXPECT_NEAR (actual, expected, expected * 1.0e-5f) << program.name << " " << id;

@@ -48,7 +48,7 @@ namespace
         if (writer == nullptr)
             throw Error ("cannot write " + juce::String (bits) + "-bit " + format->getFormatName() + " at "
                          + juce::String (sampleRate) + " Hz");
-        stream.release(); // now the writer's
+        (void) stream.release(); // now the writer's
         return writer;
     }
 

@@ -207,7 +207,7 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 juce::int64 requireRegularFile (const juce::File& file)
 {
-    const auto path = file.getFullPathName();
+    const auto& path = file.getFullPathName();
     struct stat st = {};
     if (::stat (path.toRawUTF8(), &st) != 0)
     {

@@ -322,6 +322,7 @@ bool BandDisplay::Shown::operator== (const Shown& o) const noexcept
 {
     // Bit for bit: any change of a stored value is a change of the picture's inputs.
     static_assert (sizeof (Shown) == sizeof (float) * 26 + sizeof (int) * 3, "no padding to compare");
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): compares bits on purpose (-0 and 0 differ)
     return std::memcmp (this, &o, sizeof (Shown)) == 0;
 }
 

@@ -47,6 +47,7 @@ MeterNumerals::Layout MeterNumerals::layout (const juce::Font& designFont, const
 {
     // Widths grow with the height, so they are measured once at the design size and scaled.
     std::vector<float> widths;
+    widths.reserve (numerals.size());
     for (const auto& n : numerals)
         widths.push_back (juce::GlyphArrangement::getStringWidth (designFont, n.text));
     const auto height = designFont.getHeight();
