@@ -127,7 +127,9 @@ TEST (BypassBlend, ToggleCrossfadesOverTenToTwentyMilliseconds)
             ASSERT_LE (v, 1.0f);
             between += v > 0.0f && v < 1.0f ? 1 : 0;
             if (i > 0)
+            {
                 ASSERT_GE (v, out[0][(size_t) i - 1]) << "the fade to the dry signal runs one way only";
+            }
         }
         EXPECT_GE (between, (int) (0.010 * rate)) << rate;
         EXPECT_LE (between, (int) (0.020 * rate)) << rate;
