@@ -2,7 +2,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <compare>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -35,7 +34,11 @@ public:
     {
         const void* cache;
         size_t index;
-        auto operator<=> (const KeptSlot&) const = default;
+        // Ordered for the map of kept values (a defaulted <=> trips clang's null-pointer warning).
+        bool operator<(const KeptSlot& other) const noexcept
+        {
+            return std::less<const void*>() (cache, other.cache) || (cache == other.cache && index < other.index);
+        }
     };
 
     // Keeps `value` for as long as some processor holds the picture, in place of whatever was

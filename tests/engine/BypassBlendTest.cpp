@@ -32,11 +32,8 @@ namespace
     // Runs a signal through the blend in blocks of the given sizes (cycled); the
     // "processed" signal is whatever makeProcessed writes over the kept input.
     template <typename Processed, typename Bypassed, typename Delay>
-    std::vector<std::vector<float>> run (BypassBlend& blend,
-                                         const std::vector<std::vector<float>>& in,
-                                         const std::vector<int>& blocks,
-                                         Processed makeProcessed,
-                                         Bypassed bypassedAt,
+    std::vector<std::vector<float>> run (BypassBlend& blend, const std::vector<std::vector<float>>& in,
+                                         const std::vector<int>& blocks, Processed makeProcessed, Bypassed bypassedAt,
                                          Delay delayAt)
     {
         auto out = in;
@@ -56,7 +53,10 @@ namespace
         return out;
     }
 
-    float delayed (const std::vector<float>& x, int i, int delay) { return i >= delay ? x[(size_t) (i - delay)] : 0.0f; }
+    float delayed (const std::vector<float>& x, int i, int delay)
+    {
+        return i >= delay ? x[(size_t) (i - delay)] : 0.0f;
+    }
 
     float largestStep (const std::vector<float>& x)
     {
@@ -142,13 +142,13 @@ TEST (BypassBlend, ToggleCrossfadesOverTenToTwentyMilliseconds)
 TEST (BypassBlend, AlignedSignalsCrossfadeWithoutATrace)
 {
     const auto rate = 44100.0;
-    const auto delay = 61;
+    constexpr int delay = 61;
     BypassBlend blend;
     blend.prepare (rate, 100, false, delay);
     const auto in = stereoInput (20000, rate);
     const auto out = run (
-        blend, in, { 128, 77 }, [&in, delay] (int ch, int i) { return delayed (in[(size_t) ch], i, delay); },
-        [] (int start) { return (start / 2500) % 2 == 1; }, [delay] (int) { return delay; });
+        blend, in, { 128, 77 }, [&in] (int ch, int i) { return delayed (in[(size_t) ch], i, delay); },
+        [] (int start) { return (start / 2500) % 2 == 1; }, [] (int) { return delay; });
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 20000; ++i)
             ASSERT_NEAR (out[(size_t) ch][(size_t) i], delayed (in[(size_t) ch], i, delay), 1.0e-6f) << i;
