@@ -50,6 +50,7 @@ public:
         bool shadow;
         juce::Rectangle<float> surface;
         bool caption;
+        float paint; // the print's opacity; 0: the opacity the shadow leaves, as the marks print
     };
 
     // The face's size in units.

@@ -56,12 +56,14 @@ namespace
         return { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed };
     }
 
-    // Textures land at the alpha of the colour set just before them, so each panel
-    // takes part of its tone from the dark shadow fill beneath it.
-    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed, const juce::Image& texture)
+    // Textures land at the alpha given, over the dark shadow fill beneath them, so a plate
+    // drawn translucent takes part of its tone from the shadow.
+    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed, const juce::Image& texture,
+                     juce::uint8 textureAlpha = 0x73)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
         g.fillRect (r.translated (1.5f, 2.5f));
+        g.setColour (juce::Colours::black.withAlpha (textureAlpha));
         g.drawImage (texture, r);
         tex::scratches (g,
                         { r.getX() + 2.0f, r.getY() + 2.0f, std::max (0.0f, r.getWidth() - 4.0f),
@@ -104,6 +106,16 @@ namespace
 
     constexpr juce::Point<float> stampCentre { 160.0f, 78.0f };
 
+    // Captions stand out from the enamel by 3:1 or more even at the smallest window, where
+    // the strokes are little over a pixel wide: their paint is nearly opaque (the maker's marks
+    // keep the shadow's opacity). The clip caption's red is a light shade printed at full
+    // strength, the darker red reading little brighter than the enamel; the legend's plate is
+    // opaque metal, light enough for dark ink.
+    constexpr float captionPaint = 0.8f;
+    constexpr float clipPaint = 1.0f;
+    constexpr juce::uint32 clipRed = 0xFFFFA890;
+    constexpr juce::uint8 legendPlateAlpha = 0xFF;
+
     const juce::Rectangle<float> upperPanel { mainPanel.getX(), mainPanel.getY(), mainPanel.getWidth(),
                                               lowerPlate.getY() - mainPanel.getY() };
 
@@ -113,13 +125,16 @@ namespace
                                    juce::Colour colour, juce::Justification just, float wear, bool shadow,
                                    juce::Rectangle<float> surface, bool caption)
     {
-        return { text,    area,   ui::fittedToWidth (font, text, area.getWidth()), colour, just, wear, shadow,
-                 surface, caption };
+        const auto fitted = ui::fittedToWidth (font, text, area.getWidth());
+        return { text, area, fitted, colour, just, wear, shadow, surface, caption, caption ? captionPaint : 0.0f };
     }
 
     void print (juce::Graphics& g, const FacePanel::PrintedLine& l)
     {
-        tex::wornText (g, l.text, l.area, l.font, l.colour, l.justification, l.wear, l.shadow);
+        if (l.paint > 0.0f)
+            tex::wornText (g, l.text, l.area, l.font, l.colour, l.justification, l.wear, l.shadow, l.paint);
+        else
+            tex::wornText (g, l.text, l.area, l.font, l.colour, l.justification, l.wear, l.shadow);
     }
 
     FacePanel::PrintedLine lineOf (const Lettering& l, juce::Rectangle<float> surface, bool caption,
@@ -193,7 +208,7 @@ namespace
           0.3f,
           false },
         /*  8 */ { "PROGRAM", { 452, 20.8f, 446, 16.4f }, 14.16f, true, false, brightSilk, Just::left, 0.12f, true },
-        /*  9 */ { "POWER", { 994, 80.2f, 100, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
+        /*  9 */ { "POWER", { 1020, 80.2f, 48, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 10 */ { "No. 004172", { 900, 99, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
         /* 11 */
         { "BAND SPLIT  -  DRAG THE EDGES",
@@ -205,7 +220,7 @@ namespace
           Just::left,
           0.12f,
           true },
-        /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, 0xFFD75D47, Just::centre, 0.12f, true },
+        /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, clipRed, Just::centre, 0.12f, true },
         /* 13 */ { "BAND ", { 34, 410, 206, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 14 */ { "MASTER", { 858, 410, 232, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 15 */ { "DRY", { 866, 563.1f, 60, 15.8f }, 13.57f, true, false, brightSilk, Just::centre, 0.12f, true },
@@ -274,6 +289,7 @@ namespace
         std::vector<FacePanel::PrintedLine> lines;
         for (int row = 8; row <= 12; ++row)
             lines.push_back (lineOf (row, row != 10));
+        lines.back().paint = clipPaint;
         return lines;
     }
 
@@ -519,7 +535,7 @@ namespace
     // 10. Shape legend: it explains the numbers around the shape selectors.
     void shapeLegend (const Canvas& c)
     {
-        metalPlate (c.g, legendPlate, 33, c.textures.get (legendPlateSurface));
+        metalPlate (c.g, legendPlate, 33, c.textures.get (legendPlateSurface), legendPlateAlpha);
         for (const auto& line : legendLines())
             print (c.g, line);
     }
