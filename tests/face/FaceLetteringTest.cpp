@@ -65,7 +65,7 @@ namespace
 
     TEST_F (FaceLettering, EveryLineStaysOnItsPlateClearOfTheRivetsAndTheControls)
     {
-        constexpr float margin = 2.0f;    // from a plate's edge
+        constexpr float margin = 2.0f;     // from a plate's edge
         constexpr float rivetArea = 11.0f; // a square at each corner of a riveted plate
         std::vector<const juce::Component*> controls;
         for (auto* child : face().getChildren())
@@ -82,8 +82,8 @@ namespace
             {
                 for (const auto corner : { line.surface.getTopLeft(), line.surface.getTopRight(),
                                            line.surface.getBottomLeft(), line.surface.getBottomRight() })
-                    EXPECT_FALSE (ink.intersects (juce::Rectangle<float> (rivetArea * 2.0f, rivetArea * 2.0f)
-                                                      .withCentre (corner)))
+                    EXPECT_FALSE (ink.intersects (
+                        juce::Rectangle<float> (rivetArea * 2.0f, rivetArea * 2.0f).withCentre (corner)))
                         << ink.toString();
             }
             for (const auto* control : controls)
@@ -146,8 +146,8 @@ namespace
     Legibility measure (const juce::Image& picture, float scale, const FacePanel::PrintedLine& line)
     {
         const auto ink = inkBox (line);
-        const auto pixels = (ink * scale).expanded (4.0f).getSmallestIntegerContainer().getIntersection (
-            picture.getBounds());
+        const auto pixels =
+            (ink * scale).expanded (4.0f).getSmallestIntegerContainer().getIntersection (picture.getBounds());
         juce::Image mask (juce::Image::SingleChannel, pixels.getWidth(), pixels.getHeight(), true);
         {
             juce::Graphics g (mask);
@@ -163,7 +163,8 @@ namespace
         auto coverage = [&] (int x, int y) {
             x -= shift.x;
             y -= shift.y;
-            return x < 0 || y < 0 || x >= mask.getWidth() || y >= mask.getHeight() ? 0 : mask.getPixelAt (x, y).getAlpha();
+            return x < 0 || y < 0 || x >= mask.getWidth() || y >= mask.getHeight() ? 0
+                                                                                   : mask.getPixelAt (x, y).getAlpha();
         };
         auto nearPrint = [&] (int x, int y) {
             for (int dy = -2; dy <= 2; ++dy)
@@ -257,10 +258,10 @@ namespace
                 continue;
             ++captions;
             const auto seen = measure (picture, scale, line);
-            EXPECT_GE (seen.capitalHeight, 5) << named (line);
-            EXPECT_GE (seen.contrast, 3.0) << named (line);
-            std::cout << "  " << line.text << ": capitals " << seen.capitalHeight << " px, contrast "
-                      << juce::String (seen.contrast, 2) << ":1\n";
+            const auto what = named (line) + ": capitals " + juce::String (seen.capitalHeight) + " px, contrast "
+                              + juce::String (seen.contrast, 2) + ":1";
+            EXPECT_GE (seen.capitalHeight, 5) << what;
+            EXPECT_GE (seen.contrast, 3.0) << what;
         }
         // 24 knobs, 11 switch labels, 11 face labels and band titles, 11 legend lines.
         EXPECT_EQ (captions, 57);
