@@ -36,6 +36,23 @@ public:
         juce::Colour colour;
     };
 
+    // One line of lettering the background prints, as laid out: its box, the font it is set
+    // in (squeezed to the box where the installed typeface runs wider), and the plate or panel
+    // it stands on (face units). Captions name a control or a group; the rest are the maker's marks.
+    struct PrintedLine
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Font font;
+        juce::Colour colour;
+        juce::Justification justification;
+        float wear;
+        bool shadow;
+        juce::Rectangle<float> surface;
+        bool caption;
+        float paint; // the print's opacity; 0: the opacity the shadow leaves, as the marks print
+    };
+
     // The face's size in units.
     static constexpr int faceWidth = 1120;
     static constexpr int faceHeight = 760;
@@ -52,6 +69,8 @@ public:
     juce::Image renderBackground() const;
     // The same made by this many threads (this one included); the picture does not depend on it.
     juce::Image renderBackground (int threads) const;
+    // Every line the background prints but the inspection stamp's, turned with its ring.
+    std::vector<PrintedLine> printedLines() const;
     // The panel textures the background is laid on: backdrop, main panel, lower plate, name
     // plate and legend plate, each with its size, pixel scale and look.
     static std::vector<tex::PanelSet::Request> panelSurfaces();

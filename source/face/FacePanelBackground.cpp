@@ -56,12 +56,14 @@ namespace
         return { juce::Colour (0xFFA29F94), 0.15f, 0.32f, 10.0f, 0.6f, seed };
     }
 
-    // Textures land at the alpha of the colour set just before them, so each panel
-    // takes part of its tone from the dark shadow fill beneath it.
-    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed, const juce::Image& texture)
+    // Textures land at the alpha given, over the dark shadow fill beneath them, so a plate
+    // drawn translucent takes part of its tone from the shadow.
+    void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, unsigned int seed, const juce::Image& texture,
+                     juce::uint8 textureAlpha = 0x73)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
         g.fillRect (r.translated (1.5f, 2.5f));
+        g.setColour (juce::Colours::black.withAlpha (textureAlpha));
         g.drawImage (texture, r);
         tex::scratches (g,
                         { r.getX() + 2.0f, r.getY() + 2.0f, std::max (0.0f, r.getWidth() - 4.0f),
@@ -104,22 +106,47 @@ namespace
 
     constexpr juce::Point<float> stampCentre { 160.0f, 78.0f };
 
-    void print (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-                juce::Colour colour, juce::Justification just, float wear, bool shadow)
+    // Captions stand out from the enamel by 3:1 or more even at the smallest window, where
+    // the strokes are little over a pixel wide: their paint is nearly opaque (the maker's marks
+    // keep the shadow's opacity). The clip caption's red is a light shade printed at full
+    // strength, the darker red reading little brighter than the enamel; the legend's plate is
+    // opaque metal, light enough for dark ink.
+    constexpr float captionPaint = 0.8f;
+    constexpr float clipPaint = 1.0f;
+    constexpr juce::uint32 clipRed = 0xFFFFA890;
+    constexpr juce::uint8 legendPlateAlpha = 0xFF;
+
+    const juce::Rectangle<float> upperPanel { mainPanel.getX(), mainPanel.getY(), mainPanel.getWidth(),
+                                              lowerPlate.getY() - mainPanel.getY() };
+
+    // A line as printed: a substitute typeface that runs wider than the designed one is
+    // squeezed to the box, never cut.
+    FacePanel::PrintedLine lineOf (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                                   juce::Colour colour, juce::Justification just, float wear, bool shadow,
+                                   juce::Rectangle<float> surface, bool caption)
     {
-        // A substitute typeface that runs wider than the designed one is squeezed, never cut.
-        tex::wornText (g, text, area, ui::fittedToWidth (font, text, area.getWidth()), colour, just, wear, shadow);
+        const auto fitted = ui::fittedToWidth (font, text, area.getWidth());
+        return { text, area, fitted, colour, just, wear, shadow, surface, caption, caption ? captionPaint : 0.0f };
     }
 
-    void print (juce::Graphics& g, const Lettering& l, const juce::String& text = {})
+    void print (juce::Graphics& g, const FacePanel::PrintedLine& l)
+    {
+        if (l.paint > 0.0f)
+            tex::wornText (g, l.text, l.area, l.font, l.colour, l.justification, l.wear, l.shadow, l.paint);
+        else
+            tex::wornText (g, l.text, l.area, l.font, l.colour, l.justification, l.wear, l.shadow);
+    }
+
+    FacePanel::PrintedLine lineOf (const Lettering& l, juce::Rectangle<float> surface, bool caption,
+                                   const juce::String& text = {})
     {
         const auto font = l.mono ? ui::mono (l.size, l.bold) : ui::font (l.size, l.bold);
         const auto colour = l.colour == brightSilk ? bright (ui::silk) : juce::Colour (l.colour);
         const auto just = l.just == Just::left    ? juce::Justification::centredLeft
                           : l.just == Just::right ? juce::Justification::centredRight
                                                   : juce::Justification::centred;
-        print (g, text.isEmpty() ? juce::String (juce::CharPointer_UTF8 (l.text)) : text, l.area, font, colour, just,
-               l.wear, l.shadow);
+        return lineOf (text.isEmpty() ? juce::String (juce::CharPointer_UTF8 (l.text)) : text, l.area, font, colour,
+                       just, l.wear, l.shadow, surface, caption);
     }
 
     // The face's lettering, rows 2 to 19 (row 1, the device name, has a typeface of its own).
@@ -181,7 +208,7 @@ namespace
           0.3f,
           false },
         /*  8 */ { "PROGRAM", { 452, 20.8f, 446, 16.4f }, 14.16f, true, false, brightSilk, Just::left, 0.12f, true },
-        /*  9 */ { "POWER", { 994, 80.2f, 100, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
+        /*  9 */ { "POWER", { 1020, 80.2f, 48, 17.6f }, 15.34f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 10 */ { "No. 004172", { 900, 99, 180, 14 }, 11.0f, true, true, silkFaded, Just::right, 0.45f, true },
         /* 11 */
         { "BAND SPLIT  -  DRAG THE EDGES",
@@ -193,7 +220,7 @@ namespace
           Just::left,
           0.12f,
           true },
-        /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, 0xFFD75D47, Just::centre, 0.12f, true },
+        /* 12 */ { "CLIP", { 814, 334.2f, 100, 17.6f }, 15.34f, true, false, clipRed, Just::centre, 0.12f, true },
         /* 13 */ { "BAND ", { 34, 410, 206, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 14 */ { "MASTER", { 858, 410, 232, 20 }, 17.7f, true, false, brightSilk, Just::centre, 0.12f, true },
         /* 15 */ { "DRY", { 866, 563.1f, 60, 15.8f }, 13.57f, true, false, brightSilk, Just::centre, 0.12f, true },
@@ -230,7 +257,107 @@ namespace
           true },
     };
 
-    void print (juce::Graphics& g, int row) { print (g, letters[row]); }
+    // The plate or panel a line of the face's own stands on.
+    juce::Rectangle<float> surfaceUnder (juce::Rectangle<float> area)
+    {
+        return lowerPlate.contains (area.getCentre()) ? lowerPlate : upperPanel;
+    }
+
+    FacePanel::PrintedLine lineOf (int row, bool caption = true)
+    {
+        return lineOf (letters[row], surfaceUnder (letters[row].area), caption);
+    }
+
+    void print (juce::Graphics& g, int row) { print (g, lineOf (row)); }
+
+    // Row 1, the device name in a typeface of its own, then rows 2 to 5.
+    std::vector<FacePanel::PrintedLine> namePlateLines()
+    {
+        std::vector<FacePanel::PrintedLine> lines {
+            lineOf (juce::CharPointer_UTF8 ("\xd0\x97\xd0\xa0-4"), { 50, 32, 136, 50 },
+                    juce::Font (juce::FontOptions ("Rubik Mono One", 34.0f, juce::Font::plain)), ui::ink,
+                    juce::Justification::centredLeft, 0.35f, true, namePlate, false)
+        };
+        for (int row = 2; row <= 5; ++row)
+            lines.push_back (lineOf (letters[row], namePlate, false));
+        return lines;
+    }
+
+    // Rows 8 to 12; the serial number is the maker's mark, not a caption.
+    std::vector<FacePanel::PrintedLine> faceLabelLines()
+    {
+        std::vector<FacePanel::PrintedLine> lines;
+        for (int row = 8; row <= 12; ++row)
+            lines.push_back (lineOf (row, row != 10));
+        lines.back().paint = clipPaint;
+        return lines;
+    }
+
+    FacePanel::PrintedLine bandTitle (int k)
+    {
+        auto title = letters[13];
+        title.area = title.area.translated (206.0f * (float) k, 0.0f);
+        return lineOf (title, lowerPlate, true, "BAND " + juce::String (k + 1));
+    }
+
+    // A legend row closed up with the rest when more models share the plate.
+    void scaleRow (Lettering& row)
+    {
+        if (legend::textScale < 1.0f)
+        {
+            row.area.setHeight (row.area.getHeight() * legend::textScale);
+            row.size *= legend::textScale;
+        }
+    }
+
+    // The title, then each model's number and name.
+    std::vector<FacePanel::PrintedLine> legendLines()
+    {
+        std::vector<FacePanel::PrintedLine> lines { lineOf (letters[17], legendPlate, true) };
+        for (int i = 0; i < numShapeModels; ++i)
+        {
+            const float y = legend::rowTop (i);
+            auto number = letters[18];
+            number.area.setY (y);
+            scaleRow (number);
+            lines.push_back (lineOf (number, legendPlate, true, juce::String (i + 1)));
+            auto name = letters[19];
+            name.area.setY (y);
+            scaleRow (name);
+            lines.push_back (lineOf (name, legendPlate, true, juce::String::fromUTF8 (shapeModels[i].legend)));
+        }
+        return lines;
+    }
+
+    // In the strip each knob leaves free at its bottom.
+    std::vector<FacePanel::PrintedLine> knobCaptionLines (const std::vector<std::unique_ptr<Knob>>& knobs)
+    {
+        std::vector<FacePanel::PrintedLine> lines;
+        for (const auto& knob : knobs)
+        {
+            const auto b = knob->getBounds().toFloat();
+            const float m = std::min (b.getHeight(), 26.0f);
+            const juce::Rectangle<float> area { b.getX(), b.getBottom() - m + (m - 17.6f) / 2.0f, b.getWidth(), 17.6f };
+            lines.push_back (lineOf (knob->captionEn, area, ui::font (15.34f, true), bright (ui::silk),
+                                     juce::Justification::centred, 0.12f, true, surfaceUnder (area), true));
+        }
+        return lines;
+    }
+
+    // Centred in their areas.
+    std::vector<FacePanel::PrintedLine> switchCaptionLines (const std::vector<FacePanel::Caption>& captions)
+    {
+        std::vector<FacePanel::PrintedLine> lines;
+        for (const auto& caption : captions)
+        {
+            const juce::Rectangle<float> area { caption.area.getX(),
+                                                caption.area.getY() + (caption.area.getHeight() - 16.4f) / 2.0f,
+                                                caption.area.getWidth(), 16.4f };
+            lines.push_back (lineOf (caption.text, area, ui::font (14.16f, true), bright (caption.colour),
+                                     caption.justification, 0.12f, true, surfaceUnder (area), true));
+        }
+        return lines;
+    }
 
     // What every drawing step draws with: the context at two pixels per unit, the textures
     // being made, and the face's knobs and switch labels, which it captions.
@@ -341,13 +468,12 @@ namespace
     {
         auto& g = c.g;
         metalPlate (g, namePlate, 21, c.textures.get (namePlateSurface));
-        print (g, juce::CharPointer_UTF8 ("\xd0\x97\xd0\xa0-4"), { 50, 32, 136, 50 },
-               juce::Font (juce::FontOptions ("Rubik Mono One", 34.0f, juce::Font::plain)), ui::ink,
-               juce::Justification::centredLeft, 0.35f, true);
+        const auto lines = namePlateLines();
+        print (g, lines.front());
         g.setColour (ui::ink.withAlpha ((juce::uint8) 0x99));
         g.fillRect (juce::Rectangle<float> (186, 38, 1.5f, 44));
-        for (int row = 2; row <= 5; ++row)
-            print (g, row);
+        for (size_t i = 1; i < lines.size(); ++i)
+            print (g, lines[i]);
     }
 
     // 6. Inspection stamp, turned as a whole; its lettering shares the ring colour's alpha.
@@ -366,8 +492,8 @@ namespace
     // 7. Face labels.
     void faceLabels (const Canvas& c)
     {
-        for (int row = 8; row <= 12; ++row)
-            print (c.g, row);
+        for (const auto& line : faceLabelLines())
+            print (c.g, line);
     }
 
     // 8. Band columns: colour stripe, title, and the groove before every column but the first.
@@ -380,9 +506,7 @@ namespace
             g.setColour (ui::bandColours[(size_t) k].withAlpha ((juce::uint8) 0xD9));
             g.fillRect (juce::Rectangle<float> (50.0f + x0, 398.0f, 174.0f, 5.0f));
 
-            auto title = letters[13];
-            title.area = title.area.translated (x0, 0.0f);
-            print (g, title, "BAND " + juce::String (k + 1));
+            print (g, bandTitle (k));
 
             if (k > 0)
             {
@@ -408,56 +532,26 @@ namespace
             print (g, row);
     }
 
-    // A legend row closed up with the rest when more models share the plate.
-    void scaleRow (Lettering& row)
-    {
-        if (legend::textScale < 1.0f)
-        {
-            row.area.setHeight (row.area.getHeight() * legend::textScale);
-            row.size *= legend::textScale;
-        }
-    }
-
     // 10. Shape legend: it explains the numbers around the shape selectors.
     void shapeLegend (const Canvas& c)
     {
-        auto& g = c.g;
-        metalPlate (g, legendPlate, 33, c.textures.get (legendPlateSurface));
-        print (g, 17);
-        for (int i = 0; i < numShapeModels; ++i)
-        {
-            const float y = legend::rowTop (i);
-            auto number = letters[18];
-            number.area.setY (y);
-            scaleRow (number);
-            print (g, number, juce::String (i + 1));
-            auto name = letters[19];
-            name.area.setY (y);
-            scaleRow (name);
-            print (g, name, juce::String::fromUTF8 (shapeModels[i].legend));
-        }
+        metalPlate (c.g, legendPlate, 33, c.textures.get (legendPlateSurface), legendPlateAlpha);
+        for (const auto& line : legendLines())
+            print (c.g, line);
     }
 
-    // 11. Knob captions in the strip each knob leaves free at its bottom.
+    // 11. Knob captions.
     void knobCaptions (const Canvas& c)
     {
-        for (const auto& knob : c.knobs)
-        {
-            const auto b = knob->getBounds().toFloat();
-            const float m = std::min (b.getHeight(), 26.0f);
-            print (c.g, knob->captionEn, { b.getX(), b.getBottom() - m + (m - 17.6f) / 2.0f, b.getWidth(), 17.6f },
-                   ui::font (15.34f, true), bright (ui::silk), juce::Justification::centred, 0.12f, true);
-        }
+        for (const auto& line : knobCaptionLines (c.knobs))
+            print (c.g, line);
     }
 
-    // 12. Switch labels, centred in their areas.
+    // 12. Switch labels.
     void switchCaptions (const Canvas& c)
     {
-        for (const auto& caption : c.captions)
-            print (c.g, caption.text,
-                   { caption.area.getX(), caption.area.getY() + (caption.area.getHeight() - 16.4f) / 2.0f,
-                     caption.area.getWidth(), 16.4f },
-                   ui::font (14.16f, true), bright (caption.colour), caption.justification, 0.12f, true);
+        for (const auto& line : switchCaptionLines (c.captions))
+            print (c.g, line);
     }
 
     // 13. Grime over everything.
@@ -494,6 +588,23 @@ std::vector<tex::PanelSet::Request> FacePanel::panelSurfaces()
         panelFor (namePlate, metalSpec (21)),
         panelFor (legendPlate, metalSpec (33)),
     };
+}
+
+std::vector<FacePanel::PrintedLine> FacePanel::printedLines() const
+{
+    auto lines = namePlateLines();
+    auto add = [&lines] (const std::vector<PrintedLine>& more) {
+        lines.insert (lines.end(), more.begin(), more.end());
+    };
+    add (faceLabelLines());
+    for (int k = 0; k < numBands; ++k)
+        lines.push_back (bandTitle (k));
+    for (int row = 14; row <= 16; ++row)
+        lines.push_back (lineOf (row));
+    add (legendLines());
+    add (knobCaptionLines (knobs));
+    add (switchCaptionLines (captions));
+    return lines;
 }
 
 juce::Image FacePanel::renderBackground() const

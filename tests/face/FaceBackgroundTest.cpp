@@ -99,7 +99,8 @@ namespace
         const juce::Rectangle<float> serialArea { 900, 99, 180, 14 };
         std::vector<Row> rows {
             { { "PROGRAM", "POWER" }, { 452, 20.8f, 446, 16.4f }, 14.16f, false, left, light },
-            { { "POWER", "PROGRAM" }, { 994, 80.2f, 100, 17.6f }, 15.34f, false, centre, light },
+            // Under the power lamp, no wider than it and a little more, clear of the lever's "STD".
+            { { "POWER", "PROGRAM" }, { 1020, 80.2f, 48, 17.6f }, 15.34f, false, centre, light },
             { { "BAND SPLIT  -  DRAG THE EDGES", "MASTER" }, { 36, 104.8f, 560, 16.4f }, 14.16f, false, left, light },
             { { "CLIP", "DRY", "WET" }, { 814, 334.2f, 100, 17.6f }, 15.34f, false, centre, redness },
             { { "MASTER", "BAND 1" }, { 858, 410, 232, 20 }, 17.7f, false, centre, light },

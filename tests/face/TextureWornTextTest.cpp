@@ -205,3 +205,46 @@ TEST (TextureWornText, ShadowLeavesItsColourAndFontAndSetsThePrintOpacity)
     EXPECT_NEAR (part, full * 0x6B / 255, 3);
 }
 } // namespace
+
+TEST (TextureWornText, AGivenPrintOpacityHoldsWithOrWithoutAShadow)
+{
+    // Text over a black ground: the brightest print pixel tells the opacity it landed at,
+    // the shadow (black) adding nothing there.
+    const juce::Rectangle<float> area (0.0f, 0.0f, 60.0f, 20.0f);
+    const auto font = zr::ui::font (13.0f, true);
+    auto brightest = [&] (bool shadow, float opacity, juce::Colour entry) {
+        auto img = canvas (80, 40, juce::Colours::black);
+        juce::Graphics g (img);
+        g.setColour (juce::Colours::white);
+        g.fillRect (70, 30, 5, 5);
+        g.setColour (entry);
+        wornText (g, "DRY", area, font, juce::Colours::white, juce::Justification::centred, 0.0f, shadow, opacity);
+        // With a shadow g keeps the shadow's colour, as the plain call leaves it.
+        if (shadow)
+            g.fillRect (70, 30, 5, 5);
+        int v = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x)
+                v = std::max (v, (int) img.getPixelAt (x, y).getRed());
+        return std::pair { v, img.getPixelAt (72, 32) };
+    };
+    // No wear: the print keeps 85 % to 100 % of its opacity, times the one given.
+    for (const float opacity : { 0.8f, 1.0f })
+        for (const bool shadow : { false, true })
+        {
+            const auto [v, corner] = brightest (shadow, opacity, juce::Colours::red.withAlpha ((juce::uint8) 0x40));
+            EXPECT_GE (v, (int) (0.85f * 255.0f * opacity) - 2) << opacity << (shadow ? " shadowed" : "");
+            EXPECT_LE (v, (int) std::ceil (255.0f * opacity) + 1) << opacity << (shadow ? " shadowed" : "");
+            if (shadow) // white under the shadow's black at 0x6B
+            {
+                EXPECT_EQ (corner.getARGB(), 0xFF949494u);
+            }
+        }
+    // Nothing for an empty text, not even the shadow.
+    auto img = canvas (80, 40, juce::Colours::white);
+    {
+        juce::Graphics g (img);
+        wornText (g, "", area, font, juce::Colours::black, juce::Justification::centred, 0.0f, true, 1.0f);
+    }
+    EXPECT_EQ (img.getPixelAt (30, 10), juce::Colours::white);
+}

@@ -97,20 +97,45 @@ namespace detail
     }
 } // namespace detail
 
-void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-               juce::Colour colour, juce::Justification justification, float wear, bool shadow)
+namespace
 {
-    if (text.isEmpty() || ! (area.getWidth() > 0.0f) || ! (area.getHeight() > 0.0f))
-        return;
+    bool printable (const juce::String& text, juce::Rectangle<float> area)
+    {
+        return text.isNotEmpty() && area.getWidth() > 0.0f && area.getHeight() > 0.0f;
+    }
 
-    if (shadow)
+    // The unworn dark copy, offset down and right; g keeps its font and colour.
+    void shadowOf (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                   juce::Justification justification)
     {
         g.setFont (font);
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x6B));
         g.drawText (text, area.translated (0.45f, 0.75f), justification, false);
     }
+} // namespace
+
+void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+               juce::Colour colour, juce::Justification justification, float wear, bool shadow)
+{
+    if (! printable (text, area))
+        return;
+    if (shadow)
+        shadowOf (g, text, area, font, justification);
 
     // Composited at the opacity of g's current colour (the shadow's, after a shadow).
+    g.drawImage (detail::wornMask (text, area, font, colour, justification, wear), area);
+}
+
+void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+               juce::Colour colour, juce::Justification justification, float wear, bool shadow, float printOpacity)
+{
+    if (! printable (text, area))
+        return;
+    if (shadow)
+        shadowOf (g, text, area, font, justification);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (printOpacity);
     g.drawImage (detail::wornMask (text, area, font, colour, justification, wear), area);
 }
 } // namespace zr::tex

@@ -8,6 +8,10 @@ namespace zr::tex
 // unworn dark shadow copy. With shadow on, g keeps the shadow's font and colour.
 void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
                juce::Colour colour, juce::Justification justification, float wear, bool shadow);
+// The same with the worn print composited at `printOpacity` (0 to 1) rather than at the
+// opacity g has after the shadow (or on entry): paint that must stand out at a small size.
+void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+               juce::Colour colour, juce::Justification justification, float wear, bool shadow, float printOpacity);
 
 namespace detail
 {
