@@ -29,8 +29,9 @@ juce::AudioBuffer<float> stereoProgramme (double rate, int length)
         const auto t = i / rate;
         const auto sweep = std::sin (2.0 * juce::MathConstants<double>::pi * (200.0 + 9000.0 * t) * t);
         audio.setSample (0, i, (float) (0.35 * (2.0 * random.nextDouble() - 1.0) + 0.6 * sweep));
-        audio.setSample (1, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 310.0 * t)
-                                        + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 6100.0 * t)));
+        audio.setSample (1, i,
+                         (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 310.0 * t)
+                                  + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 6100.0 * t)));
     }
     return audio;
 }
