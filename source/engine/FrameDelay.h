@@ -6,19 +6,20 @@
 namespace zr
 {
 // A delay of whole frames (one or two interleaved channels), taken in place block by
-// block: the history, then the block, in one linear buffer.
+// block through a ring of the last frames: each value is swapped once with the one it
+// replaces, so a block costs one pass however long the delay.
 class FrameDelay
 {
 public:
     static constexpr int maxChannels = 2;
 
-    // Allocates for delays up to maxDelay frames and blocks up to maxFrames frames.
-    // Not for the audio thread.
-    void prepare (int maxDelay, int maxFrames)
+    // Allocates for delays up to maxDelay frames. Not for the audio thread.
+    void prepare (int maxDelay, int /*maxFrames*/)
     {
         capacity = std::max (0, maxDelay);
-        buffer.assign ((size_t) ((capacity + maxFrames) * maxChannels + 8), 0.0f);
+        ring.assign ((size_t) (capacity * maxChannels), 0.0f);
         delay = std::min (delay, capacity);
+        reset();
     }
 
     // Takes effect from the next block, with the history cleared.
@@ -28,25 +29,40 @@ public:
         reset();
     }
 
-    int getDelay() const noexcept { return delay; }
+    void reset() noexcept
+    {
+        std::fill (ring.begin(), ring.end(), 0.0f);
+        position = 0;
+    }
 
-    void reset() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
-
+    // The ring holds frames of one layout; a block of another starts it cleared.
     template <int Channels>
     void process (float* values, int frames) noexcept
     {
         if (delay == 0)
             return;
-        const auto held = delay * Channels;
-        const auto count = frames * Channels;
-        std::copy (values, values + count, buffer.begin() + held);
-        std::copy (buffer.begin(), buffer.begin() + count, values);
-        std::copy (buffer.begin() + count, buffer.begin() + count + held, buffer.begin());
+        if (Channels != layout)
+        {
+            reset();
+            layout = Channels;
+        }
+        const auto size = delay * Channels;
+        auto* oldest = ring.data();
+        for (auto count = frames * Channels; count > 0;)
+        {
+            const auto run = std::min (count, size - position);
+            std::swap_ranges (values, values + run, oldest + position);
+            values += run;
+            count -= run;
+            position = position + run == size ? 0 : position + run;
+        }
     }
 
 private:
-    std::vector<float> buffer;
+    std::vector<float> ring;
     int capacity = 0;
     int delay = 0;
+    int position = 0; // where the oldest value of the ring sits
+    int layout = 1;
 };
 } // namespace zr
