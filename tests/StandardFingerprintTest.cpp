@@ -45,7 +45,8 @@ std::vector<float> fingerprintOf (const Render& r)
         const auto t = i / r.rate;
         const auto pi2 = 2.0 * juce::MathConstants<double>::pi;
         audio.setSample (0, i,
-                         (float) (0.3 * (2.0 * random.nextDouble() - 1.0) + 0.6 * std::sin (pi2 * (150.0 + 8000.0 * t) * t)));
+                         (float) (0.3 * (2.0 * random.nextDouble() - 1.0)
+                                  + 0.6 * std::sin (pi2 * (150.0 + 8000.0 * t) * t)));
         if (r.channels > 1)
             audio.setSample (1, i, (float) (0.5 * std::sin (pi2 * 220.0 * t) + 0.25 * std::sin (pi2 * 5300.0 * t)));
     }
