@@ -11,8 +11,7 @@ namespace zr
 // The band transfer curves of Shaper, four inputs at a time. Each curve takes the
 // same single-precision steps as Shaper up to its library call; the library call is
 // replaced by an evaluation accurate to a unit or two in the last place of the float
-// result (tanh from e^{2x} in float and one quotient in double, or in float for Tube,
-// which moves its output by a few units in the last place; the Transistor power
+// result (tanh from e^{2x} in float and one quotient in double; the Transistor power
 // in double, rounded once; sin by three-part reduction and its Taylor series, with the library taking
 // lanes beyond |x| = 8192, where the reduction would run out of exact bits).
 namespace fastcurve
@@ -68,19 +67,6 @@ namespace fastcurve
                 return (big - 1.0) / (big + 1.0);
             },
             e.scale, e.q);
-        return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
-    }
-
-    // The same in float: E - 1 is (2^k - 1) + 2^k q, exact for k = 0 and free of
-    // cancellation above, so the one float quotient keeps it within a few units in the
-    // last place, at a third of the double quotient's cost.
-    inline F4 tanhInFloat (F4 x) noexcept
-    {
-        const F4 a = abs (x);
-        const F4 limited = select (a > 20.0f, splat (20.0f), a);
-        const auto e = expPositive (limited + limited);
-        const F4 scaledQ = e.scale * e.q;
-        const F4 t = ((e.scale - 1.0f) + scaledQ) / ((e.scale + 1.0f) + scaledQ);
         return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
     }
 
@@ -161,7 +147,7 @@ namespace fastcurve
     {
         if constexpr (Model == ShapeModel::tube)
         {
-            return (tanhInFloat (x + 0.35f) - tubeBias) * tubeNorm;
+            return (tanh (x + 0.35f) - tubeBias) * tubeNorm;
         }
         else if constexpr (Model == ShapeModel::tape)
         {

@@ -14,7 +14,17 @@ namespace highcurve
 {
     using namespace simd;
 
-    inline F4 tanh (F4 x) noexcept { return fastcurve::tanhInFloat (x); }
+    // tanh x = sign(x) (E - 1) / (E + 1) with E = 2^k (1 + q) = e^{2|x|}: E - 1 is
+    // (2^k - 1) + 2^k q, exact for k = 0 and free of cancellation above.
+    inline F4 tanh (F4 x) noexcept
+    {
+        const F4 a = abs (x);
+        const F4 limited = select (a > 20.0f, splat (20.0f), a);
+        const auto e = fastcurve::expPositive (limited + limited);
+        const F4 scaledQ = e.scale * e.q;
+        const F4 t = ((e.scale - 1.0f) + scaledQ) / ((e.scale + 1.0f) + scaledQ);
+        return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
+    }
 
     inline F4 transistor (F4 x) noexcept
     {

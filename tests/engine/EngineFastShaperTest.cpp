@@ -74,9 +74,8 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
     const auto xs = curveInputs();
     // Two units in the last place at the curves' largest outputs (1.5), which the
     // float steps around the library call already take; the library's own tanh is
-    // up to about three units from the exact curve. Tube takes its tanh quotient in
-    // float, for speed: three units at its largest outputs.
-    constexpr double absoluteBound = 2.5e-7, tubeAbsoluteBound = 3.6e-7, libraryBound = 4.0e-7, relativeBound = 2.5e-7;
+    // up to about three units from the exact curve.
+    constexpr double absoluteBound = 2.5e-7, libraryBound = 4.0e-7, relativeBound = 2.5e-7;
 
     for (int model = 0; model < zr::numShapeModels; ++model)
     {
@@ -124,7 +123,7 @@ TEST (EngineFastShaper, EveryCurveIsWithinAUnitOrTwoOfTheExactCurveOverTheWholeR
         }
         std::printf ("    %-10s worst absolute error %.3g (at %g), relative %.3g; against the float library %.3g\n",
                      name, worstAbsolute, (double) worstAt, worstRelative, worstLibrary);
-        EXPECT_LE (worstAbsolute, model == 0 ? tubeAbsoluteBound : absoluteBound) << name << " at " << worstAt;
+        EXPECT_LE (worstAbsolute, absoluteBound) << name << " at " << worstAt;
         EXPECT_LE (worstRelative, relativeBound) << name;
         EXPECT_LE (worstLibrary, libraryBound) << name;
     }

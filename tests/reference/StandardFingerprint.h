@@ -1,7 +1,7 @@
 #pragma once
 
-// Samples of Standard quality's renders as they stood before its curves were made
-// faster (tests/StandardFingerprintTest.cpp says which, and prints them anew): one
+// Samples of Standard quality's renders as they stand, for any faster evaluation of its
+// curves to be held to (tests/StandardFingerprintTest.cpp says which, and prints them anew): one
 // row per program, layout and rate, in that order of loops; mono rows fill half.
 namespace zr::test
 {
