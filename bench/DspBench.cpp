@@ -28,9 +28,13 @@ enum Variant
     initMono,
     heavyMono,
     allMuted,
+    highInit,
+    highFuzz,
+    highFold,
     numVariants
 };
-const char* const variantNames[] { "Init", "heavy", "Init", "heavy", "all muted" };
+const char* const variantNames[] { "Init",      "heavy",     "Init",          "heavy",
+                                   "all muted", "High Init", "High Fuzz +24", "High Fold +24" };
 int channelsOf (Variant v) { return v == initMono || v == heavyMono ? 1 : 2; }
 
 enum Implementation
@@ -93,6 +97,14 @@ void process (benchmark::State& state)
     if (variant == allMuted)
         for (auto& band : settings.bands)
             band.mute = true;
+    if (variant >= highInit)
+        settings.quality = zr::Quality::high;
+    if (variant == highFuzz || variant == highFold)
+        for (auto& band : settings.bands)
+        {
+            band.model = variant == highFuzz ? zr::ShapeModel::fuzz : zr::ShapeModel::fold;
+            band.driveDb = 24.0f;
+        }
 
     if (implementation == engine)
     {
@@ -173,6 +185,12 @@ BENCHMARK (process)
     ->ArgsProduct ({ { 44100, 48000 }, { initProgram, heavy, initMono, heavyMono, allMuted }, { engine, reference } })
     ->Unit (benchmark::kMicrosecond);
 
+// High quality, the engine alone (the reference's High path is too slow to time).
+BENCHMARK (process)
+    ->ArgNames ({ "rate", "variant", "impl" })
+    ->ArgsProduct ({ { 48000 }, { highInit, highFuzz, highFold }, { engine } })
+    ->Unit (benchmark::kMicrosecond);
+
 // The floor: the engine's oversampler alone, stereo (variant Init) and mono (variant
 // Init mono); beside it the framework's, which the engine's must beat to be used.
 BENCHMARK (process)
@@ -206,6 +224,10 @@ int main (int argc, char** argv)
                          1.0 / t[fast], 1.0 / t[slow], t[slow] / t[fast], 1.0 / t[floorKey], t[fast] / t[floorKey],
                          1.0 / t[frameworkKey], t[frameworkKey] / t[floorKey]);
         }
+    std::printf ("\nHigh quality, stereo, ms of CPU per second of audio:\n");
+    for (int v = highInit; v < numVariants; ++v)
+        if (const auto key = std::make_tuple (48000, v, (int) engine); t.count (key))
+            std::printf ("%-7d %-16s %8.2f\n", 48000, variantNames[v], 1000.0 * t[key]);
     benchmark::Shutdown();
     return 0;
 }

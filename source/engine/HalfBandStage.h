@@ -23,9 +23,8 @@ public:
     // Allocates for up to maxFramesIn lower-rate frames per call. Not for the audio thread.
     void prepare (int numPairs, int maxFramesIn)
     {
-        pairs = std::clamp (numPairs, 2, maxPairs);
-        taps = tapsFor (pairs);
-        span = 2 * pairs - 1;
+        pairs = numPairs <= 2 ? 2 : numPairs == 3 ? 3 : maxPairs;
+        const auto span = 2 * pairs - 1;
         upHistory.assign ((size_t) ((span + maxFramesIn) * maxChannels + 8), 0.0f);
         evenHistory.assign ((size_t) ((span + maxFramesIn) * maxChannels + 8), 0.0f);
         oddHistory.assign ((size_t) ((pairs + maxFramesIn) * maxChannels + 8), 0.0f);
@@ -44,8 +43,50 @@ public:
     template <int Channels>
     void up (const float* in, int frames, float* out) noexcept
     {
+        switch (pairs)
+        {
+            case 2: upWith<2, Channels> (in, frames, out); break;
+            case 3: upWith<3, Channels> (in, frames, out); break;
+            default: upWith<maxPairs, Channels> (in, frames, out); break;
+        }
+    }
+
+    // 2 * frames upper-rate frames to frames: pair sums over the even inputs plus the
+    // centre tap on the odd input pairs samples back.
+    template <int Channels>
+    void down (const float* in, int frames, float* out) noexcept
+    {
+        switch (pairs)
+        {
+            case 2: downWith<2, Channels> (in, frames, out); break;
+            case 3: downWith<3, Channels> (in, frames, out); break;
+            default: downWith<maxPairs, Channels> (in, frames, out); break;
+        }
+    }
+
+private:
+    // The symmetric half's non-zero coefficients besides the centre, outermost first:
+    // the weights of 2n-point Lagrange interpolation half way between the middle points.
+    template <int Pairs>
+    static constexpr std::array<float, (size_t) Pairs> taps() noexcept
+    {
+        if constexpr (Pairs == 2)
+            return { -1.0f / 32.0f, 9.0f / 32.0f };
+        else if constexpr (Pairs == 3)
+            return { 3.0f / 512.0f, -25.0f / 512.0f, 150.0f / 512.0f };
+        else
+            return { 35.0f / 131072.0f, -405.0f / 131072.0f, 2268.0f / 131072.0f, -8820.0f / 131072.0f,
+                     39690.0f / 131072.0f };
+    }
+
+    // The tap count fixed at compile time, so the pair sums unroll into straight code.
+    template <int Pairs, int Channels>
+    void upWith (const float* in, int frames, float* out) noexcept
+    {
         using namespace simd;
         constexpr int C = Channels;
+        constexpr int span = 2 * Pairs - 1; // the oldest lower-rate sample the filter reaches back to
+        constexpr auto h = taps<Pairs>();
         float* x = upHistory.data();
         const auto count = frames * C;
         std::copy (in, in + count, x + span * C);
@@ -53,10 +94,10 @@ public:
         for (int q = 0; q < count; q += 4)
         {
             F4 even = splat (0.0f);
-            for (int j = 0; j < pairs; ++j)
-                even += (load (x + q + j * C) + load (x + q + (span - j) * C)) * taps[(size_t) j];
+            for (int j = 0; j < Pairs; ++j)
+                even += (load (x + q + j * C) + load (x + q + (span - j) * C)) * h[(size_t) j];
             even = even + even;
-            const F4 odd = load (x + q + pairs * C);
+            const F4 odd = load (x + q + Pairs * C);
             if constexpr (C == 1)
             {
                 store (out + 2 * q, pick<0, 4, 1, 5> (even, odd));
@@ -71,15 +112,15 @@ public:
         std::copy (x + count, x + count + span * C, x);
     }
 
-    // 2 * frames upper-rate frames to frames: pair sums over the even inputs plus the
-    // centre tap on the odd input pairs samples back.
-    template <int Channels>
-    void down (const float* in, int frames, float* out) noexcept
+    template <int Pairs, int Channels>
+    void downWith (const float* in, int frames, float* out) noexcept
     {
         using namespace simd;
         constexpr int C = Channels;
+        constexpr int span = 2 * Pairs - 1;
+        constexpr auto h = taps<Pairs>();
         float* even = evenHistory.data() + span * C;
-        float* odd = oddHistory.data() + pairs * C;
+        float* odd = oddHistory.data() + Pairs * C;
         const auto count = frames * C;
         for (int q = 0; q < count; q += 4)
         {
@@ -101,32 +142,15 @@ public:
         for (int q = 0; q < count; q += 4)
         {
             F4 sum = splat (0.0f);
-            for (int j = 0; j < pairs; ++j)
-                sum += (load (e + q + j * C) + load (e + q + (span - j) * C)) * taps[(size_t) j];
+            for (int j = 0; j < Pairs; ++j)
+                sum += (load (e + q + j * C) + load (e + q + (span - j) * C)) * h[(size_t) j];
             store (out + q, sum + load (o + q) * 0.5f);
         }
         std::copy (evenHistory.begin() + count, evenHistory.begin() + count + span * C, evenHistory.begin());
-        std::copy (oddHistory.begin() + count, oddHistory.begin() + count + pairs * C, oddHistory.begin());
-    }
-
-private:
-    // The symmetric half's non-zero coefficients besides the centre, outermost first:
-    // the weights of 2n-point Lagrange interpolation half way between the middle points.
-    static std::array<float, maxPairs> tapsFor (int numPairs) noexcept
-    {
-        switch (numPairs)
-        {
-            case 2: return { -1.0f / 32.0f, 9.0f / 32.0f };
-            case 3: return { 3.0f / 512.0f, -25.0f / 512.0f, 150.0f / 512.0f };
-            default:
-                return { 35.0f / 131072.0f, -405.0f / 131072.0f, 2268.0f / 131072.0f, -8820.0f / 131072.0f,
-                         39690.0f / 131072.0f };
-        }
+        std::copy (oddHistory.begin() + count, oddHistory.begin() + count + Pairs * C, oddHistory.begin());
     }
 
     int pairs = 2;
-    int span = 3; // the oldest lower-rate sample the filter reaches back to
-    std::array<float, maxPairs> taps {};
     std::vector<float> upHistory, evenHistory, oddHistory;
 };
 } // namespace zr

@@ -5,10 +5,13 @@
 // smoothers and the library's transfer curves. It takes the engine's own settings
 // record, so the two can run side by side on the same settings. The gain targets
 // come from the engine's mapping (gainTargetsOf): the engine tests pin that mapping
-// against literal values through the processor.
+// against literal values through the processor. Prepared with High quality, each
+// band's curve runs through ReferenceHighPath in double precision, and the band's
+// clean part and the clean sum are delayed as much; the quality stays as prepared.
 
 #include "engine/EngineSettings.h"
 #include "engine/Shaper.h"
+#include "reference/ReferenceHighPath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -45,6 +48,17 @@ public:
         oversampler->initProcessing ((size_t) hostBlock);
         oversampledRate = sampleRate * 4.0;
         latency = juce::roundToInt (oversampler->getLatencyInSamples());
+        quality = settings.quality;
+        highDelay = ReferenceHighPath::bandDelay (sampleRate);
+        hostRate = sampleRate;
+        if (quality == Quality::high)
+        {
+            latency += highDelay / 4;
+            for (size_t k = 0; k < 4; ++k)
+                startHighBand (k, settings.bands[k].model);
+            for (auto& line : sumDry)
+                line.assign ((size_t) highDelay, 0.0);
+        }
 
         const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) hostBlock * 4, (juce::uint32) numCh };
         for (auto* f : { &xoverSplit1, &xoverSplit2, &xoverSplit3, &band1Allpass2, &band1Allpass3, &band2Allpass3,
@@ -198,12 +212,18 @@ private:
                 auto w = 0.0f;
                 for (size_t k = 0; k < 4; ++k)
                 {
+                    if (quality == Quality::high)
+                    {
+                        w += (float) highContribution (k, c, b[k], gd[k], gl[k], gm[k]);
+                        continue;
+                    }
                     if (! (gl[k] > 0.0f))
                         continue;
                     const auto s = b[k];
                     const auto y = curve (bandModel[k], gd[k] * s);
                     w += gl[k] * (s + (y - s) * gm[k]);
                 }
+                const auto dry = quality == Quality::high ? (float) delayed (sumDry[(size_t) c], d) : d;
 
                 if (highCutOn)
                     w = highCutSumFilter.processSample (c, w);
@@ -212,11 +232,44 @@ private:
                 dcX1[(size_t) c] = w;
                 dcY1[(size_t) c] = v;
 
-                x = d + (v * go - d) * gx;
+                x = dry + (v * go - dry) * gx;
             }
         }
 
         oversampler->processSamplesDown (block);
+    }
+
+    // A band's High path (both channels) and its clean part's delay, cleared, for a model.
+    void startHighBand (size_t k, ShapeModel model)
+    {
+        for (auto& path : highPaths[k])
+            path.prepare (model, hostRate);
+        for (auto& line : bandDry[k])
+            line.assign ((size_t) highDelay, 0.0);
+        highModel[k] = model;
+    }
+
+    // One band's share of the shaped sum in High: the driven band through its path, the
+    // band delayed as much, mixed as in Standard; a model change starts the path cleared.
+    double highContribution (size_t k, int c, float band, float drive, float level, float bandMix)
+    {
+        if (bandModel[k] != highModel[k])
+            startHighBand (k, bandModel[k]);
+        const auto y = highPaths[k][(size_t) c].process ((double) drive * (double) band);
+        const auto s = delayed (bandDry[k][(size_t) c], (double) band);
+        if (! (level > 0.0f))
+            return 0.0;
+        return (double) level * (s + (y - s) * (double) bandMix);
+    }
+
+    static double delayed (std::vector<double>& line, double x)
+    {
+        if (line.empty())
+            return x;
+        const auto out = line.back();
+        std::copy_backward (line.begin(), line.end() - 1, line.end());
+        line.front() = x;
+        return out;
     }
 
 public:
@@ -242,5 +295,13 @@ private:
 
     std::array<ShapeModel, 4> bandModel {};
     int preparedBlockSize = 0;
+
+    Quality quality = Quality::standard;
+    double hostRate = 44100.0;
+    int highDelay = 0;
+    std::array<std::array<ReferenceHighPath, 2>, 4> highPaths;
+    std::array<std::array<std::vector<double>, 2>, 4> bandDry;
+    std::array<ShapeModel, 4> highModel {};
+    std::array<std::vector<double>, 2> sumDry;
 };
 } // namespace zr::test
