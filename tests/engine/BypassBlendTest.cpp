@@ -32,11 +32,8 @@ namespace
     // Runs a signal through the blend in blocks of the given sizes (cycled); the
     // "processed" signal is whatever makeProcessed writes over the kept input.
     template <typename Processed, typename Bypassed, typename Delay>
-    std::vector<std::vector<float>> run (BypassBlend& blend,
-                                         const std::vector<std::vector<float>>& in,
-                                         const std::vector<int>& blocks,
-                                         Processed makeProcessed,
-                                         Bypassed bypassedAt,
+    std::vector<std::vector<float>> run (BypassBlend& blend, const std::vector<std::vector<float>>& in,
+                                         const std::vector<int>& blocks, Processed makeProcessed, Bypassed bypassedAt,
                                          Delay delayAt)
     {
         auto out = in;
@@ -56,7 +53,10 @@ namespace
         return out;
     }
 
-    float delayed (const std::vector<float>& x, int i, int delay) { return i >= delay ? x[(size_t) (i - delay)] : 0.0f; }
+    float delayed (const std::vector<float>& x, int i, int delay)
+    {
+        return i >= delay ? x[(size_t) (i - delay)] : 0.0f;
+    }
 
     float largestStep (const std::vector<float>& x)
     {
