@@ -86,6 +86,14 @@ void drive (zr::ZR4Processor& p)
     }
 }
 
+// A setting whose output is far from its input by gain alone, with small steps of its own:
+// a slow sine raised 18 dB shows any fade shorter than meant.
+void raise (zr::ZR4Processor& p)
+{
+    for (int b = 1; b <= 4; ++b)
+        setParam (p, zr::id::band ("level", b), 18.0f);
+}
+
 struct Setting
 {
     double rate;
@@ -133,14 +141,14 @@ TEST (ProcessorBypass, TogglesAndSwitchesNeverStepBeyondTheSignalsOwnAndTheEngin
     {
         SCOPED_TRACE (describe (s));
         const auto setUp = [&] (zr::ZR4Processor& p) {
-            drive (p);
+            raise (p);
             setParam (p, "quality", s.mode == zr::Quality::high ? 1.0f : 0.0f);
             p.prepareToPlay (s.rate, 256);
         };
         zr::ZR4Processor p, processedAlone;
         setUp (p);
         setUp (processedAlone);
-        const auto input = sines (s.rate, 997.0, 1.2);
+        const auto input = sines (s.rate, 120.0, 1.2);
         const auto processed = run (processedAlone, input, 256);
 
         // Bypass on and off four times, then a quality switch there and back while bypassed.
