@@ -4,14 +4,21 @@
 #include "engine/SampleGuard.h"
 #include "face/PluginEditor.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace zr
 {
 namespace
 {
-    // How often the message thread looks for a mode change made on another thread.
-    constexpr int latencyPollMs = 100;
+    // How often the message thread looks for a latency the audio thread waits to have
+    // reported: a switch stays silent for up to this long beyond its fades.
+    constexpr int latencyPollMs = 5;
+
+    // The longest an offline host's processBlock waits for the message thread to report a
+    // new latency; past it the block stays silent and the switch waits on.
+    constexpr int offlineWaitMs = 200;
 
     Quality qualityOf (float value) noexcept { return value >= 0.5f ? Quality::high : Quality::standard; }
 } // namespace
@@ -20,18 +27,13 @@ ZR4Processor::ZR4Processor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, StateIO::stateType, createLayout())
+      apvts (*this, nullptr, StateIO::stateType, createLayout()),
+      bypassParameter (getParameters()[param::bypass])
 {
-    apvts.addParameterListener (id::quality, this);
     startTimer (latencyPollMs);
 }
 
-ZR4Processor::~ZR4Processor()
-{
-    stopTimer();
-    cancelPendingUpdate();
-    apvts.removeParameterListener (id::quality, this);
-}
+ZR4Processor::~ZR4Processor() { stopTimer(); }
 
 const juce::String ZR4Processor::getName() const { return "ZR-4 Veredovid Azuz"; }
 
@@ -50,34 +52,65 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (size_t m = 0; m < latencies.size(); ++m)
         modeLatency[m].store (latencies[m]);
     qualityFade.prepare (sampleRate, settings.quality, latencies);
+    const auto latency = engine.getLatencySamples (settings.quality);
+    bypassBlend.prepare (sampleRate, juce::jmax (latencies[0], latencies[1]),
+                         parameterValues.read (param::bypass) >= 0.5f, latency);
     tailSeconds.store (engine.getTailSeconds());
     spectrumFeed.prepare (sampleRate);
 
     // Here too, not only when the mode changes: a host re-prepares after a latency change
     // and must find the latency it was told of.
-    setLatencySamples (engine.getLatencySamples (settings.quality));
+    setLatencySamples (latency);
+    wantedLatency.store (latency);
+    reportedLatency.store (latency);
 }
 
 Quality ZR4Processor::requestedQuality() const noexcept { return qualityOf (parameterValues.savable (param::quality)); }
 
 int ZR4Processor::latencyOf (Quality mode) const noexcept { return modeLatency[(size_t) mode].load(); }
 
+// Why the handshake, and not one latency for both modes: padding Standard to High's
+// delay would cost every Standard user latency for a mode they do not use. Why the
+// message thread: setLatencySamples notifies the host under a lock (the VST3 wrapper
+// then asks for a restart), which the audio thread must never do. Why it comes first:
+// the engine switches only once the host has been told, so the latency the host reads
+// with each block (the LV2 wrapper writes its port after every run) is that of the
+// audio the block carries; the switch's silence only stretches by the poll.
 void ZR4Processor::reportLatency()
 {
-    jassert (juce::MessageManager::existsAndIsCurrentThread());
-    const auto latency = latencyOf (requestedQuality());
+    jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+             || juce::MessageManager::existsAndIsCurrentThread());
+    const auto latency = wantedLatency.load();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+    reportedLatency.store (latency);
 }
 
-void ZR4Processor::parameterChanged (const juce::String&, float)
+void ZR4Processor::timerCallback()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        triggerAsyncUpdate();
+    if (wantedLatency.load() != reportedLatency.load())
+        reportLatency();
 }
 
-void ZR4Processor::handleAsyncUpdate() { reportLatency(); }
-void ZR4Processor::timerCallback() { reportLatency(); }
+void ZR4Processor::meetWantedLatency()
+{
+    if (wantedLatency.load() == reportedLatency.load())
+        return;
+
+    // A host calling from the message thread (or with none at all) is told at once.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+    {
+        reportLatency();
+        return;
+    }
+
+    // Offline, no one listens in real time: rather than stretch the switch's silence by
+    // however many blocks the host runs in one poll, wait (a bounded time) for the timer.
+    if (isNonRealtime())
+        for (int waited = 0; waited < offlineWaitMs && wantedLatency.load() != reportedLatency.load(); ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
 
 void ZR4Processor::releaseResources()
 {
@@ -123,6 +156,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (numSamples == 0 || nch <= 0 || ! engine.isPrepared())
         return;
 
+    meetWantedLatency();
+
     // One look at the input's sum of squares, which the level needs anyway, tells
     // whether any sample is out of bounds; only then is the block searched.
     auto inputSum = SampleGuard::sumOfSquares (buffer, nch, numSamples);
@@ -138,7 +173,7 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (spectrum == SpectrumSource::input)
         spectrumFeed.push (channels, nch, numSamples,
                            juce::Decibels::decibelsToGain (parameterValues.read (param::input)));
-    processThroughModeSwitch (engine, qualityFade, channels, nch, numSamples, engineSettings());
+    processWithBypass (channels, nch, numSamples);
 
     // Whatever got into the signal path (a parameter a host set to NaN, arithmetic
     // overflow), the host never receives a non-finite sample: the block is silenced
@@ -164,6 +199,35 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
+void ZR4Processor::processWithBypass (float* const* channels, int nch, int numSamples)
+{
+    const auto settings = engineSettings();
+    const auto bypassed = parameterValues.read (param::bypass) >= 0.5f;
+    const auto reported = reportedLatency.load();
+
+    if (! bypassed && bypassBlend.isProcessedOnly())
+    {
+        // Processing and steady: the engine takes the whole block, as without a bypass.
+        bypassBlend.keepInput (channels, nch, numSamples);
+        processThroughModeSwitch (engine, qualityFade, channels, nch, numSamples, settings, reported);
+        bypassBlend.blend (channels, nch, numSamples, false, reported);
+    }
+    else
+    {
+        // The engine runs on while bypassed, so nothing stale is heard when it returns.
+        for (int done = 0; done < numSamples;)
+        {
+            const auto length = juce::jmin (BypassBlend::maxPiece, numSamples - done);
+            float* const piece[2] { channels[0] + done, nch > 1 ? channels[1] + done : nullptr };
+            bypassBlend.keepInput (piece, nch, length);
+            processThroughModeSwitch (engine, qualityFade, piece, nch, length, settings, reported);
+            bypassBlend.blend (piece, nch, length, bypassed, reported);
+            done += length;
+        }
+    }
+    wantedLatency.store (qualityFade.latencyWanted());
+}
+
 //==============================================================================
 // Host-facing answers
 
@@ -177,6 +241,7 @@ bool ZR4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 double ZR4Processor::getTailLengthSeconds() const { return tailSeconds.load(); }
+juce::AudioProcessorParameter* ZR4Processor::getBypassParameter() const { return bypassParameter; }
 bool ZR4Processor::acceptsMidi() const { return false; }
 bool ZR4Processor::producesMidi() const { return false; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BypassBlend.h"
 #include "engine/Engine.h"
 #include "engine/QualityFade.h"
 #include "engine/SpectrumFeed.h"
@@ -26,10 +27,7 @@ namespace zr
 // levels and clip flag the face shows, and a guard that no sample the host receives
 // is anything but a finite number. The signal path itself is the Engine, fed a
 // settings record read from the parameters once per block.
-class ZR4Processor : public juce::AudioProcessor,
-                     private juce::AudioProcessorValueTreeState::Listener,
-                     private juce::AsyncUpdater,
-                     private juce::Timer
+class ZR4Processor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     ZR4Processor();
@@ -44,6 +42,9 @@ public:
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;
+
+    // The "bypass" parameter: the wrappers switch it instead of bypassing on their own.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
 
@@ -70,8 +71,9 @@ public:
     // Each mode's latency in host samples, as last prepared (0 before).
     int latencyOf (Quality mode) const noexcept;
 
-    // Tells the host the latency of the mode the parameter asks for, if it has changed.
-    // Message thread only: a host's restart request may lock and allocate.
+    // Tells the host the latency the audio thread asks for, if it has changed: the running
+    // mode's, or while a switch waits in silence, the next mode's. Message thread only: a
+    // host's restart request may lock and allocate.
     void reportLatency();
 
     // The largest state chunk setStateInformation looks at (StateIO).
@@ -110,6 +112,15 @@ private:
     GestureRelay gestureRelay { *this };
     Engine engine;
     QualityFade qualityFade;
+    BypassBlend bypassBlend;
+    juce::AudioProcessorParameter* const bypassParameter;
+
+    // The latency handshake of a mode switch. The audio thread publishes the latency its
+    // next audio needs (wantedLatency); the message thread tells the host and then stores
+    // what it told (reportedLatency); the audio thread switches mode only once the two
+    // agree, and the bypass's dry delay is always the reported one. See reportLatency().
+    std::atomic<int> wantedLatency { 0 };
+    std::atomic<int> reportedLatency { 0 };
 
     // Written by preparation, read by the message thread when the mode changes.
     std::array<std::atomic<int>, 2> modeLatency {};
@@ -129,12 +140,13 @@ private:
     // Every parameter's value behind the finite-value guard, by parameter index.
     ParameterValues parameterValues { apvts };
 
-    // The quality parameter may be set on any thread, the audio thread included. A change
-    // made on the message thread is reported at once (asynchronously, outside the host's
-    // own call); the timer catches one made elsewhere.
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    // The timer polls wantedLatency; processBlock reports it itself when it runs on the
+    // message thread, and an offline host's processBlock waits a little for the timer.
     void timerCallback() override;
+    void meetWantedLatency();
+
+    // The engine through the mode switch, crossfaded with the delayed input by the bypass.
+    void processWithBypass (float* const* channels, int nch, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR4Processor)
 };

@@ -34,8 +34,8 @@ void automate (zr::ZR4Processor& p, juce::Random& random)
     for (auto* param : p.getParameters())
     {
         const auto paramId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param)->paramID;
-        if (paramId == "quality")
-            continue; // the reference is the Standard mode; High has tests of its own
+        if (paramId == "quality" || paramId == "bypass")
+            continue; // the reference is the Standard mode's engine; High and the bypass have tests of their own
         const bool isSwitch = paramId.startsWith ("solo") || paramId.startsWith ("mute");
         if (random.nextInt (isSwitch ? 12 : 3) == 0)
             param->setValueNotifyingHost (isSwitch ? (random.nextInt (4) == 0 ? 1.0f : 0.0f) : random.nextFloat());

@@ -226,27 +226,81 @@ TEST (ProcessorQuality, ASwitchFadesOutAndBackWithinFiftyMillisecondsWithoutASte
     }
 }
 
-TEST (ProcessorQuality, AModeSetOnAnotherThreadReachesTheHostFromTheMessageThread)
+TEST (ProcessorQuality, TheLatencyReadAfterEachBlockIsThatOfTheAudioItCarriesWhenTheHostRunsOnItsOwnThread)
 {
-    // As an LV2 host sets it: on its audio thread, where nothing may be reported.
-    zr::ZR4Processor p;
-    p.prepareToPlay (48000.0, 512);
-    const auto standard = p.getLatencySamples();
-    ASSERT_EQ (standard, p.latencyOf (zr::Quality::standard));
-
-    struct HostThread : juce::Thread
+    // As an LV2 host runs it: the mode set and every block processed on the host's audio
+    // thread, the latency read after each block, and the message thread elsewhere. A train
+    // of clicks through the clean band sum shows the delay each block was made with.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        explicit HostThread (zr::ZR4Processor& proc) : juce::Thread ("host audio"), processor (proc) {}
-        void run() override { setParam (processor, "quality", 1.0f); }
-        zr::ZR4Processor& processor;
-    } host (p);
-    ASSERT_TRUE (host.startThread());
-    ASSERT_TRUE (host.waitForThreadToExit (5000));
-    EXPECT_EQ (p.getLatencySamples(), standard) << "reported from the setting thread";
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        zr::ZR4Processor p;
+        for (const auto& [id, value] : { std::pair<const char*, float> { "xover1", 30.0f },
+                                         { "xover2", 100.0f },
+                                         { "xover3", 300.0f },
+                                         { "mix", 0.0f } })
+            setParam (p, id, value);
+        p.prepareToPlay (rate, 128);
+        const auto standard = p.getLatencySamples();
+        const auto high = p.latencyOf (zr::Quality::high);
+        ASSERT_NE (standard, high) << "the modes' latencies no longer differ";
 
-    waitForReportedLatency (p, p.latencyOf (zr::Quality::high));
-    EXPECT_EQ (p.getLatencySamples(), p.latencyOf (zr::Quality::high));
-    EXPECT_NE (p.latencyOf (zr::Quality::high), standard) << "the modes' latencies no longer differ";
+        constexpr int clickEvery = 97, blockSize = 128, numBlocks = 1200;
+        struct Block
+        {
+            std::vector<float> audio;
+            int latencyAfter;
+        };
+        std::vector<Block> blocks;
+        struct HostThread : juce::Thread
+        {
+            HostThread (zr::ZR4Processor& proc, std::vector<Block>& out)
+                : juce::Thread ("host audio"), processor (proc), blocks (out)
+            {
+            }
+            void run() override
+            {
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                for (int b = 0; b < numBlocks; ++b)
+                {
+                    if (b == 100 || b == 700)
+                        setParam (processor, "quality", b == 100 ? 1.0f : 0.0f);
+                    buffer.clear();
+                    for (int i = 0; i < blockSize; ++i)
+                        if ((b * blockSize + i) % clickEvery == 0)
+                            for (int ch = 0; ch < 2; ++ch)
+                                buffer.setSample (ch, i, 0.5f);
+                    processor.processBlock (buffer, midi);
+                    blocks.push_back ({ { buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize },
+                                        processor.getLatencySamples() });
+                    juce::Thread::sleep (1); // about real time for the poll, far faster than it for the fade
+                }
+            }
+            zr::ZR4Processor& processor;
+            std::vector<Block>& blocks;
+        } host (p, blocks);
+        ASSERT_TRUE (host.startThread());
+        while (host.isThreadRunning())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        // Every click heard lands where the latency read with its block puts it.
+        int heardInHigh = 0, heardInStandard = 0;
+        for (int b = 0; b < (int) blocks.size(); ++b)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto sample = blocks[(size_t) b].audio[(size_t) i];
+                if (std::abs (sample) < 0.3f) // the peak of a click, not the band sum's ring around it
+                    continue;
+                const auto latency = blocks[(size_t) b].latencyAfter;
+                EXPECT_EQ ((b * blockSize + i - latency) % clickEvery, 0)
+                    << "block " << b << ", sample " << i << ": " << sample << " heard with latency " << latency;
+                (latency == high ? heardInHigh : heardInStandard) += b > 300 && b < 700 ? 1 : 0;
+            }
+        EXPECT_GT (heardInHigh, 100) << "High was never heard";
+        EXPECT_EQ (heardInStandard, 0) << "Standard heard long after the switch to High";
+        EXPECT_EQ (blocks.back().latencyAfter, standard);
+    }
 }
 
 namespace

@@ -31,10 +31,12 @@ void BypassBlend::reset() noexcept
 
 void BypassBlend::keepInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
+    // Of a piece longer than the history, only its end can ever be read back.
+    const auto first = std::max (0, numSamples - (mask + 1));
     for (int ch = 0; ch < std::min (numChannels, maxChannels); ++ch)
     {
         auto& kept = history[(size_t) ch];
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = first; i < numSamples; ++i)
             kept[(size_t) ((writePosition + i) & mask)] = channels[ch][i];
     }
 }

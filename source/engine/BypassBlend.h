@@ -33,7 +33,9 @@ public:
     // Forgets the kept input.
     void reset() noexcept;
 
-    // Keeps a piece's input (at most maxPiece samples); call before the engine runs on it.
+    // Keeps a piece's input; call before the engine runs on it. A piece to be blended
+    // toward or from the dry signal is at most maxPiece samples; one the processed signal
+    // alone goes through (isProcessedOnly(), not bypassed) may be of any length.
     void keepInput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Blends the processed piece in place with the kept input, moving toward `bypassed`

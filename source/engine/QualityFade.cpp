@@ -13,7 +13,7 @@ namespace
 void QualityFade::prepare (double sampleRate, Quality startMode, std::array<int, 2> latencies) noexcept
 {
     phase = Phase::steady;
-    mode = startMode;
+    mode = target = startMode;
     latency = latencies;
     fadeLength = std::max (1, (int) std::lround (sampleRate * fadeSeconds));
     settleExtra = std::max (1, (int) std::lround (sampleRate * settleSeconds));
@@ -21,8 +21,9 @@ void QualityFade::prepare (double sampleRate, Quality startMode, std::array<int,
     settleLeft = 0;
 }
 
-void QualityFade::follow (Quality wanted) noexcept
+void QualityFade::follow (Quality wanted, int reportedLatency) noexcept
 {
+    target = wanted;
     for (;;)
     {
         if ((phase == Phase::steady || phase == Phase::fadingIn) && wanted != mode)
@@ -31,12 +32,20 @@ void QualityFade::follow (Quality wanted) noexcept
             // NOLINTNEXTLINE(bugprone-branch-clone): one transition per row, and the rows' order matters
             phase = Phase::fadingIn;
         else if ((phase == Phase::fadingOut && position == 0) || (phase == Phase::settling && wanted != mode))
+            phase = Phase::waiting; // silent; the engine keeps running the mode it has
+        else if (phase == Phase::waiting && reportedLatency == latency[(size_t) wanted])
         {
-            // Silent: the engine takes the new mode with its next samples, and the output
-            // stays silent until that mode's path carries the signal through.
-            mode = wanted;
-            phase = Phase::settling;
-            settleLeft = latency[(size_t) mode] + settleExtra;
+            if (wanted == mode)
+                phase = Phase::fadingIn;
+            else
+            {
+                // The host knows the new latency: the engine takes the new mode with its
+                // next samples, and the output stays silent until that mode's path
+                // carries the signal through.
+                mode = wanted;
+                phase = Phase::settling;
+                settleLeft = latency[(size_t) mode] + settleExtra;
+            }
         }
         else if (phase == Phase::settling && settleLeft == 0)
             phase = Phase::fadingIn;
@@ -54,14 +63,15 @@ int QualityFade::remainingInPhase() const noexcept
         case Phase::fadingOut: return position;
         case Phase::settling: return settleLeft;
         case Phase::fadingIn: return fadeLength - position;
+        case Phase::waiting:
         case Phase::steady: break;
     }
     return 1 << 30;
 }
 
-QualityFade::Segment QualityFade::next (Quality wanted, int maxSamples) noexcept
+QualityFade::Segment QualityFade::next (Quality wanted, int reportedLatency, int maxSamples) noexcept
 {
-    follow (wanted);
+    follow (wanted, reportedLatency);
     return { mode, std::min (maxSamples, remainingInPhase()) };
 }
 
@@ -78,11 +88,12 @@ void QualityFade::apply (float* const* channels, int numChannels, int numSamples
     if (phase == Phase::steady)
         return;
 
-    if (phase == Phase::settling)
+    if (phase == Phase::settling || phase == Phase::waiting)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
-        settleLeft -= numSamples;
+        if (phase == Phase::settling)
+            settleLeft -= numSamples;
         return;
     }
 

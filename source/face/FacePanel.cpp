@@ -65,7 +65,7 @@ namespace
     constexpr int bandColumnPitch = 206;
     constexpr auto noKnob = KnobStyle::bar; // the style column of rows that place no knob
 
-    // Tab walks the face as it reads: the program row and the quality lever, the band display,
+    // Tab walks the face as it reads: the program row, the quality lever and the power lamp, the band display,
     // the edge and gain knobs, each band's column from the top, then the master mix.
     enum TabRank
     {
@@ -74,6 +74,7 @@ namespace
         programList,
         nextProgram,
         quality,
+        power,
         display,
         edgesAndGains,
         bandColumn,
@@ -110,7 +111,7 @@ namespace
             { Part::inputMeter, {}, "", noKnob, { 640, 116, 216, 148 } },
             { Part::outputMeter, {}, "", noKnob, { 876, 116, 216, 148 } },
             { Part::clipLamp, {}, "", noKnob, { 846, 292, 36, 36 } },
-            { Part::powerLamp, {}, "", noKnob, { 1022, 30, 44, 44 } },
+            { Part::powerLamp, {}, "", noKnob, { 1022, 30, 44, 44 }, power },
             { Part::programNixie, {}, "", noKnob, { 452, 42, 64, 58 } },
             { Part::programBox, {}, "", noKnob, { 568, 55, 288, 36 }, programList },
             { Part::prevButton, {}, "", noKnob, { 526, 56, 34, 34 }, previousProgram },
@@ -241,7 +242,9 @@ FacePanel::FacePanel (ZR4Processor& p)
     }
     qualityValue = processor.apvts.getRawParameterValue (id::quality);
 
-    powerLamp.setOn (true);
+    bypassValue = processor.apvts.getRawParameterValue (id::bypass);
+    powerLamp.makeSwitch ([this] { toggleBypass(); });
+    showBypass();
     qualityLamp.setOn (qualityValue->load() >= 0.5f);
     setUpProgramRow();
     describeForUsers();
@@ -323,6 +326,7 @@ void FacePanel::describeForUsers()
     outputMeter.setTitle ("Output level");
     clipLamp.setTitle ("Clip lamp");
     powerLamp.setTitle ("Power lamp");
+    powerLamp.setDescription ("Lit while processing, dark while bypassed; Space or Return toggles the bypass");
     programNixie.setTitle ("Program number");
     qualityLever.setTooltip ("Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
     qualityLamp.setTitle ("Quality lamp");
@@ -331,6 +335,32 @@ void FacePanel::describeForUsers()
         soloLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " solo lamp");
         muteLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " mute lamp");
     }
+}
+
+namespace
+{
+    juce::String powerTip (bool processing)
+    {
+        return processing ? "Power: lit while processing; click to bypass" : "Bypassed: click to process again";
+    }
+} // namespace
+
+void FacePanel::toggleBypass()
+{
+    auto* bypass = processor.apvts.getParameter (id::bypass);
+    bypass->beginChangeGesture();
+    bypass->setValueNotifyingHost (bypass->getValue() >= 0.5f ? 0.0f : 1.0f);
+    bypass->endChangeGesture();
+    showBypass();
+}
+
+void FacePanel::showBypass()
+{
+    // The lamp and its tip follow the parameter, so a host's bypass shows here too.
+    const auto processing = bypassValue->load() < 0.5f;
+    powerLamp.setOn (processing);
+    if (powerLamp.getTooltip() != powerTip (processing))
+        powerLamp.setTooltip (powerTip (processing));
 }
 
 juce::String FacePanel::tooltipAt (juce::Point<int> p) const
@@ -343,7 +373,7 @@ juce::String FacePanel::tooltipAt (juce::Point<int> p) const
     if (clipLamp.getBounds().contains (p))
         return "Clip: output reached 0 dBFS";
     if (powerLamp.getBounds().contains (p))
-        return "Power";
+        return powerTip (powerLamp.isOn());
     if (programNixie.getBounds().contains (p))
         return "Program number";
     if (qualityLamp.getBounds().contains (p))
@@ -466,6 +496,7 @@ void FacePanel::tick (float dt)
         muteLamps[(size_t) n - 1]->setOn (muteValues[(size_t) n - 1]->load() > 0.5f);
     }
     qualityLamp.setOn (qualityValue->load() >= 0.5f);
+    showBypass();
 
     if (const int p = processor.getCurrentProgram(); p != lastProgram)
     {

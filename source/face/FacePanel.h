@@ -152,6 +152,7 @@ private:
     std::array<std::atomic<float>*, 4> soloValues {};
     std::array<std::atomic<float>*, 4> muteValues {};
     std::atomic<float>* qualityValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
     EditorHistory history { processor, processor.gestures() };
 
     // The background resampled to the device size of the last paint, shared with the other
@@ -177,6 +178,9 @@ private:
     void describeForUsers();
     // Lets the history make one step of each burst of wheel notches on a knob or an edge.
     void groupWheelBursts();
+    // The power lamp's action: the bypass flipped as one host gesture, so one undo step.
+    void toggleBypass();
+    void showBypass();
     // The background at w x h device pixels, k per unit, with the widgets' underlays on it.
     juce::Image deviceCopy (int w, int h, float k);
     void paintUnderlays (juce::Graphics& g);

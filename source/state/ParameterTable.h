@@ -75,8 +75,10 @@ inline constexpr std::array rows {
     Row { "input",   "Input",       Group::master, Mapping::linear,      -24.0f,  24.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
     Row { "output",  "Output",      Group::master, Mapping::linear,      -36.0f,  12.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
     Row { "mix",     "Mix",         Group::master, Mapping::linear,      0.0f,    100.0f,   0.1f,  100.0f,            "%",  ValueText::percent,      true,        1 },
-    // Not automatable: switching changes the latency, which a host cannot follow mid-play.
-    Row { "quality", "Quality",     Group::master, Mapping::choice,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::qualityNames, false,       2 },
+    // Automatable: a switch waits in silence until the host has been told the new latency.
+    Row { "quality", "Quality",     Group::master, Mapping::choice,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::qualityNames, true,        2 },
+    // The plug-in's own bypass (getBypassParameter()), which VST3, LV2 and the Standalone use.
+    Row { "bypass",  "Bypass",      Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        3 },
 };
 // clang-format on
 
@@ -185,6 +187,7 @@ inline constexpr int input = indexOf ("input");
 inline constexpr int output = indexOf ("output");
 inline constexpr int mix = indexOf ("mix");
 inline constexpr int quality = indexOf ("quality");
+inline constexpr int bypass = indexOf ("bypass");
 
 // The host's strings for a parameter: "drive3", "Band 3 Drive"; its group's "band3", "Band 3".
 juce::String idOf (int index);

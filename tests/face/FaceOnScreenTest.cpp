@@ -115,7 +115,7 @@ namespace
             { { 748, 190 }, "Input level" },
             { { 984, 190 }, "Output level" },
             { { 864, 310 }, "Clip: output reached 0 dBFS" },
-            { { 1044, 52 }, "Power" },
+            { { 1044, 52 }, "Power: lit while processing; click to bypass" },
             { { 484, 71 }, "Program number" },
             { { 52, 710 }, "Band 1 solo: off" },
             { { 152 + 618, 710 }, "Band 4 mute: off" },

@@ -3,9 +3,19 @@
 // latency port after each switch. Hosts read that port to compensate the plug-in's delay.
 //
 //   zr4_lv2_latency_probe URI RATE QUALITY...     (LV2_PATH must reach the bundle)
+//   zr4_lv2_latency_probe --offline URI RATE QUALITY
 //
 // Prints one line per QUALITY value: "quality Q: latency N". Exits non-zero with one line
 // on stderr when the plug-in cannot be loaded or never writes its latency port.
+//
+// With --offline it runs as fast as it can, free-wheeling, as an offline export does, with
+// the quality mode QUALITY: a click train through the clean band sum switched to the other
+// mode and back, then bypassed through the "enabled" port and back under two sines; it
+// checks every block's clicks against the latency the port shows after that block, the
+// bypassed output against the input delayed by that latency, sample for sample, that no
+// toggle steps beyond the signals' own steps plus 0.01, and that a click played just
+// before the bypass never comes out after it. Prints one line of findings; exits non-zero
+// on the first fault.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -14,6 +24,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -74,11 +85,14 @@ struct Host
     const LV2_Feature* features[5] = { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
 
     std::vector<std::vector<float>> audio;
+    std::vector<uint32_t> audioIn, audioOut;
     std::vector<float> controls;
+    uint32_t enabledPort = UINT32_MAX, freeWheelingPort = UINT32_MAX;
     alignas (8) uint8_t input[sequenceBytes] {};
     alignas (8) uint8_t output[sequenceBytes] {};
     uint32_t inputPort = UINT32_MAX, outputPort = UINT32_MAX, latencyPort = UINT32_MAX;
     LilvInstance* instance = nullptr;
+    double sampleRate = 48000.0;
     LV2_Atom_Forge forge {};
 
     void prepareOptions()
@@ -110,7 +124,10 @@ struct Host
             const auto* port = lilv_plugin_get_port_by_index (plugin, i);
             const bool isInput = lilv_port_is_a (plugin, port, inputClass);
             if (lilv_port_is_a (plugin, port, audioClass))
+            {
                 lilv_instance_connect_port (instance, i, audio[i].data());
+                (isInput ? audioIn : audioOut).push_back (i);
+            }
             else if (lilv_port_is_a (plugin, port, atomClass))
             {
                 (isInput ? inputPort : outputPort) = i;
@@ -123,7 +140,9 @@ struct Host
                 controls[i] = isInput ? 1.0f : NAN; // "enabled" on, free-wheeling off is 0 below
                 const auto* symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
                 if (std::strcmp (symbol, "freeWheeling") == 0)
-                    controls[i] = 0.0f;
+                    controls[i] = 0.0f, freeWheelingPort = i;
+                if (std::strcmp (symbol, "enabled") == 0)
+                    enabledPort = i;
                 lilv_instance_connect_port (instance, i, &controls[i]);
             }
         }
@@ -136,12 +155,23 @@ struct Host
     // The input sequence for the next block: empty, or one patch:Set of the parameter.
     void queue (const char* parameterUri, const float* value)
     {
+        if (value == nullptr)
+            queueAll ({});
+        else
+            queueAll ({ { parameterUri, *value } });
+    }
+
+    // The input sequence for the next block: one patch:Set per parameter given.
+    void queueAll (const std::vector<std::pair<std::string, float>>& sets)
+    {
         lv2_atom_forge_init (&forge, &mapFeature);
         lv2_atom_forge_set_buffer (&forge, input, sizeof (input));
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-        if (value != nullptr)
+        for (const auto& [parameterUriString, plainValue] : sets)
         {
+            const auto* parameterUri = parameterUriString.c_str();
+            const auto* value = &plainValue;
             lv2_atom_forge_frame_time (&forge, 0);
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_object (&forge, &object, 0, UridMap::map (&urids, LV2_PATCH__Set));
@@ -154,15 +184,17 @@ struct Host
         lv2_atom_forge_pop (&forge, &sequence);
     }
 
-    // One block at the pace of real time, so the plug-in's own message thread keeps up.
-    void runBlock()
+    // One block at the pace of real time, so the plug-in's own message thread keeps up,
+    // or as fast as it goes.
+    void runBlock (bool paced = true)
     {
         auto* out = reinterpret_cast<LV2_Atom*> (output);
         out->type = 0;
         out->size = sizeof (output) - sizeof (LV2_Atom);
         lilv_instance_run (instance, blockLength);
         queue (nullptr, nullptr);
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        if (paced)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     float latency() const { return controls[latencyPort]; }
@@ -189,12 +221,128 @@ float settledLatency (Host& host)
             return last;
     }
 }
+
+[[noreturn]] void fault (const std::string& what)
+{
+    std::fprintf (stderr, "zr4_lv2_latency_probe --offline: %s\n", what.c_str());
+    std::exit (1);
+}
+
+// The offline run (see the top of the file); returns its findings in one line.
+std::string runOffline (Host& host, const std::string& uri, float quality)
+{
+    if (host.freeWheelingPort == UINT32_MAX || host.enabledPort == UINT32_MAX || host.audioIn.size() != 2
+        || host.audioOut.size() != 2)
+        fault ("the plug-in lacks a free-wheeling or enabled port, or stereo audio");
+    host.controls[host.freeWheelingPort] = 1.0f;
+    const auto set = [&] (const char* id, float value) {
+        return std::pair<std::string, float> { uri + ":" + id, value };
+    };
+    host.queueAll ({ set ("xover1", 30.0f), set ("xover2", 100.0f), set ("xover3", 300.0f), set ("mix", 0.0f),
+                     set ("quality", quality) });
+
+    float* in[2] { host.audio[host.audioIn[0]].data(), host.audio[host.audioIn[1]].data() };
+    const float* out[2] { host.audio[host.audioOut[0]].data(), host.audio[host.audioOut[1]].data() };
+    long position = 0;
+    char line[256];
+
+    // A click train through the clean band sum, switched to the other mode and back.
+    constexpr int clickEvery = 97, switchAt = 100, backAt = 1100;
+    int startLatency = -1, otherLatency = -1, firstHeardOther = -1;
+    for (int b = 0; b < 2000; ++b, position += blockLength)
+    {
+        if (b == switchAt || b == backAt)
+            host.queueAll ({ set ("quality", b == switchAt ? 1.0f - quality : quality) });
+        for (uint32_t i = 0; i < blockLength; ++i)
+            in[0][i] = in[1][i] = (position + i) % clickEvery == 0 ? 0.5f : 0.0f;
+        host.runBlock (false);
+        const auto latency = (long) host.latency();
+        startLatency = b == switchAt - 1 ? (int) latency : startLatency;
+        for (uint32_t i = 0; i < blockLength; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                if (std::abs (out[ch][i]) > 0.3f)
+                {
+                    if ((position + i - latency) % clickEvery != 0)
+                        fault ("block " + std::to_string (b) + " carries a click "
+                               + std::to_string ((position + i - latency) % clickEvery)
+                               + " samples off the latency its port shows, " + std::to_string (latency));
+                    if (b > switchAt && b < backAt && latency != startLatency && firstHeardOther < 0)
+                        firstHeardOther = b, otherLatency = (int) latency;
+                }
+    }
+    if (firstHeardOther < 0)
+        fault ("the other mode was never heard with a latency of its own");
+    if ((int) host.latency() != startLatency)
+        fault ("the latency did not come back");
+    std::snprintf (line, sizeof (line),
+                   "latency %d, the other mode first heard %d blocks after the switch with latency %d", startLatency,
+                   firstHeardOther - switchAt, otherLatency);
+    std::string findings = line;
+
+    // Two sines through driven bands, bypassed through the enabled port and back twice, a
+    // click 30 samples before the first bypass.
+    host.queueAll ({ set ("mix", 100.0f), set ("drive1", 12.0f), set ("drive2", 12.0f), set ("drive3", 12.0f),
+                     set ("drive4", 12.0f) });
+    std::vector<float> input[2], output[2];
+    std::vector<long> latencyOf;
+    constexpr double pi = 3.14159265358979323846;
+    const auto rate = (double) host.sampleRate;
+    for (int b = 0; b < 800; ++b, position += blockLength)
+    {
+        host.controls[host.enabledPort] = (b >= 200 && b < 400) || (b >= 500 && b < 600) ? 0.0f : 1.0f;
+        for (uint32_t i = 0; i < blockLength; ++i)
+        {
+            const auto n = (double) (b * (int) blockLength + (int) i);
+            in[0][i] = (float) (0.5 * std::sin (2.0 * pi * 701.0 * n / rate));
+            in[1][i] = (float) (0.3 * std::sin (2.0 * pi * 1130.0 * n / rate + 1.0));
+            if (b * (int) blockLength + (int) i == 200 * (int) blockLength - 30)
+                in[0][i] += 0.4f, in[1][i] -= 0.4f;
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            input[ch].insert (input[ch].end(), in[ch], in[ch] + blockLength);
+        host.runBlock (false);
+        for (int ch = 0; ch < 2; ++ch)
+            output[ch].insert (output[ch].end(), out[ch], out[ch] + blockLength);
+        latencyOf.push_back ((long) host.latency());
+    }
+    const auto step = [] (const std::vector<float>& x, size_t from, size_t to) {
+        float largest = 0.0f;
+        for (auto i = from; i < to; ++i)
+            largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+        return largest;
+    };
+    const auto at = [] (int block) { return (size_t) block * blockLength; };
+    float worstExcess = -1.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (auto i = at (230); i < at (400); ++i)
+            if (output[ch][i] != input[ch][i - (size_t) latencyOf[i / blockLength]])
+                fault ("bypassed, channel " + std::to_string (ch) + " sample " + std::to_string (i)
+                       + " is not the input delayed by the latency port's "
+                       + std::to_string (latencyOf[i / blockLength]));
+        const auto own = std::max (step (output[ch], at (100), at (199)), step (input[ch], at (210), at (390)));
+        const auto seen = step (output[ch], at (380), at (800));
+        if (seen > own + 0.01f)
+            fault ("channel " + std::to_string (ch) + " steps " + std::to_string (seen)
+                   + " where its signals' own steps are " + std::to_string (own)
+                   + " (a toggle's click, or the click before the bypass come back)");
+        worstExcess = std::max (worstExcess, seen - own);
+    }
+    std::snprintf (
+        line, sizeof (line),
+        "; bypassed exactly the input at the port's latency %ld; toggles step at most %+.4f beyond the signals' own",
+        latencyOf[300], (double) worstExcess);
+    return findings + line;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const bool offline = argc > 1 && std::strcmp (argv[1], "--offline") == 0;
+    if (offline)
+        ++argv, --argc;
     if (argc < 4)
-        fail ("usage: zr4_lv2_latency_probe URI RATE QUALITY...");
+        fail ("usage: zr4_lv2_latency_probe [--offline] URI RATE QUALITY...");
     const std::string uri = argv[1];
     const double rate = std::atof (argv[2]);
 
@@ -213,6 +361,18 @@ int main (int argc, char** argv)
     host.connectPorts (world, plugin);
     host.queue (nullptr, nullptr);
     lilv_instance_activate (host.instance);
+    host.sampleRate = rate;
+
+    if (offline)
+    {
+        const auto findings = runOffline (host, uri, (float) std::atof (argv[3]));
+        std::printf ("offline, quality %s: %s\n", argv[3], findings.c_str());
+        lilv_instance_deactivate (host.instance);
+        lilv_instance_free (host.instance);
+        lilv_node_free (uriNode);
+        lilv_world_free (world);
+        return 0;
+    }
 
     const auto parameterUri = uri + ":quality";
     int status = 0;

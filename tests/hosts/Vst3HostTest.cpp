@@ -8,8 +8,10 @@
 
 #include "../support/WindowManagerAtoms.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,7 +25,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The string IDs the plug-in gives its 33 parameters, with the names a host shows.
+// The string IDs the plug-in gives its 34 parameters, with the names a host shows.
 const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
 {
     static const auto table = [] {
@@ -46,6 +48,7 @@ const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
         t.push_back ({ "output", "Output" });
         t.push_back ({ "mix", "Mix" });
         t.push_back ({ "quality", "Quality" });
+        t.push_back ({ "bypass", "Bypass" });
         return t;
     }();
     return table;
@@ -221,7 +224,7 @@ TEST_F (Vst3Host, ReportsIdentityAndBuses)
     }
 }
 
-TEST_F (Vst3Host, ExposesThe33ParametersAndNothingElseButTheWrapperControls)
+TEST_F (Vst3Host, ExposesThe34ParametersAndNothingElseButTheWrapperControls)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> seen;
     for (const auto& [id, name] : expectedParameters())
@@ -229,21 +232,22 @@ TEST_F (Vst3Host, ExposesThe33ParametersAndNothingElseButTheWrapperControls)
         auto* p = parameterFor (*plugin, id);
         ASSERT_NE (p, nullptr) << "no hosted parameter for " << id;
         EXPECT_EQ (p->getName (64), name) << id;
-        // All but the quality mode, whose switch changes the latency.
-        EXPECT_EQ (p->isAutomatable(), id != "quality") << id;
+        // Every one, the quality mode and the bypass included.
+        EXPECT_TRUE (p->isAutomatable()) << id;
         EXPECT_TRUE (seen.emplace (p, id).second) << id << " maps onto another parameter";
     }
-    EXPECT_EQ (seen.size(), 33u);
+    EXPECT_EQ (seen.size(), 34u);
+    // The host's bypass is the plug-in's own, flagged as such, not the wrapper's.
+    EXPECT_EQ (plugin->getBypassParameter(), parameterFor (*plugin, "bypass"));
 
-    // Beyond the plug-in's own parameters, VST3 wrappers add only their bypass and
-    // program-change controls.
+    // Beyond the plug-in's own parameters, VST3 wrappers add only their program-change control.
     std::vector<juce::String> extras;
     for (auto* p : plugin->getParameters())
         if (seen.count (p) == 0)
             extras.push_back (p->getName (64));
-    EXPECT_EQ (plugin->getParameters().size(), 33 + (int) extras.size());
+    EXPECT_EQ (plugin->getParameters().size(), 34 + (int) extras.size());
     for (const auto& name : extras)
-        EXPECT_TRUE (name == "Bypass" || name == "Program") << "unexpected parameter " << name;
+        EXPECT_TRUE (name == "Program") << "unexpected parameter " << name;
     EXPECT_NE (programParameter (*plugin), nullptr);
 
     // Value texts come from the plug-in, not the host's numeric fallback.
@@ -439,15 +443,28 @@ TEST_F (Vst3Host, AQualitySwitchReachesTheHostAsTheLatencyItThenHears)
         const auto changesBefore = watcher.changes.load();
         const auto latencyBefore = plugin->getLatencySamples();
         setHostValue (*quality, mode);
+        // The plug-in reports the new latency once its audio has gone silent, and plays the
+        // new mode only after that.
+        juce::AudioBuffer<float> silence (2, blockSize);
+        juce::MidiBuffer midi;
         for (int i = 0; i < 50; ++i)
-            pumpMessages (10);
+        {
+            silence.clear();
+            plugin->processBlock (silence, midi);
+            pumpMessages (2);
+        }
 
         const auto reported = plugin->getLatencySamples();
         if (mode < 0.5f)
         {
             EXPECT_EQ (reported, standard);
         }
+        else
+        {
+            EXPECT_NE (reported, standard) << "the modes' latencies no longer differ";
+        }
         EXPECT_EQ (watcher.changes.load() - changesBefore, reported != latencyBefore ? 1 : 0);
+        EXPECT_EQ (clickDelay (*plugin), reported) << "without a re-prepare";
 
         plugin->releaseResources();
         plugin->prepareToPlay (sampleRate, blockSize);
@@ -457,6 +474,102 @@ TEST_F (Vst3Host, AQualitySwitchReachesTheHostAsTheLatencyItThenHears)
                   << " (Standard " << standard << ")\n";
     }
     plugin->removeListener (&watcher);
+}
+
+namespace
+{
+    using Stereo = std::array<std::vector<float>, 2>;
+
+    // Both channels through the hosted plug-in in blocks of 256; `beforeBlock (start)` sets
+    // parameters between callbacks, as a host's automation does.
+    Stereo runThrough (juce::AudioPluginInstance& plugin, const Stereo& input,
+                       const std::function<void (int)>& beforeBlock)
+    {
+        constexpr int block = 256;
+        Stereo output;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + block <= (int) input[0].size(); start += block)
+        {
+            beforeBlock (start);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input[(size_t) ch].data() + start, block);
+            plugin.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                output[(size_t) ch].insert (output[(size_t) ch].end(), buffer.getReadPointer (ch),
+                                            buffer.getReadPointer (ch) + block);
+        }
+        return output;
+    }
+
+    float largestStep (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float step = 0.0f;
+        for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+            step = std::max (step, std::abs (x[i] - x[i - 1]));
+        return step;
+    }
+} // namespace
+
+TEST_F (Vst3Host, ItsBypassKeepsTimeFadesAndLeavesNothingStaleAtEveryRateInBothModes)
+{
+    constexpr double pi = 3.14159265358979323846;
+    auto* bypass = parameterFor (*plugin, "bypass");
+    auto* quality = parameterFor (*plugin, "quality");
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_NE (quality, nullptr);
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const float mode : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + (mode > 0.5f ? "High" : "Standard"));
+            plugin->releaseResources();
+            setHostValue (*bypass, 0.0f);
+            setHostValue (*quality, mode);
+            for (int b = 1; b <= 4; ++b)
+                setHostValue (*parameterFor (*plugin, "drive" + juce::String (b)), 0.75f);
+            plugin->prepareToPlay (rate, 256);
+            const auto latency = plugin->getLatencySamples();
+            const auto at = [rate] (double seconds) { return (int) (seconds * rate) / 256 * 256; };
+
+            // Different sines per channel, a click 30 samples before the first bypass-on.
+            Stereo input;
+            for (int i = 0; i < at (1.4); ++i)
+            {
+                const auto t = (double) i / rate;
+                input[0].push_back ((float) (0.5 * std::sin (2.0 * pi * 701.0 * t)));
+                input[1].push_back ((float) (0.3 * std::sin (2.0 * pi * 1130.0 * t + 1.0)));
+            }
+            input[0][(size_t) at (0.2) - 30] += 0.4f;
+            input[1][(size_t) at (0.2) - 30] -= 0.4f;
+
+            std::vector<std::pair<double, float>> moves { { 0.2, 1.0f }, { 0.4, 0.0f }, { 0.5, 1.0f }, { 0.6, 0.0f } };
+            const auto output = runThrough (*plugin, input, [&] (int start) {
+                for (const auto& [t, value] : moves)
+                    if (start == at (t))
+                        setHostValue (*bypass, value);
+                if (start == at (0.8) || start == at (1.1))
+                    setHostValue (*quality, start == at (0.8) ? 1.0f - mode : mode);
+                pumpMessages (1);
+            });
+            EXPECT_EQ (plugin->getLatencySamples(), latency);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                SCOPED_TRACE ("channel " + std::to_string (ch));
+                // Bypassed and settled: the input, delayed by exactly the reported latency.
+                for (auto i = (size_t) at (0.25); i < (size_t) at (0.4); ++i)
+                    ASSERT_EQ (output[ch][i], input[ch][i - (size_t) latency]) << "sample " << i;
+                // The click played just before bypass-on never comes out after bypass-off:
+                // the processed sine alone is there (its steps stay the steady signal's).
+                const auto steadyStep = largestStep (output[ch], (size_t) at (0.1), (size_t) at (0.19));
+                const auto dryStep = largestStep (input[ch], (size_t) at (0.25), (size_t) at (0.39));
+                EXPECT_LE (largestStep (output[ch], (size_t) at (0.4), (size_t) at (0.5)), steadyStep + 0.01f);
+                // Every toggle and the quality switch and back: no step beyond the signals' own.
+                EXPECT_LE (largestStep (output[ch], (size_t) at (0.4), output[ch].size()),
+                           std::max (steadyStep, dryStep) + 0.01f);
+            }
+        }
+    setHostValue (*bypass, 0.0f);
 }
 
 TEST_F (Vst3Host, OpensAndClosesItsEditor)

@@ -61,7 +61,8 @@ const std::vector<Expected> expectedList {
     { "input",   "Input",        "master", -24,  24,    0.01f, 0,     "dB", continuous, false, false, true,  1, { "-24.0 dB", "0.0 dB", "0.0 dB", "+24.0 dB" } },
     { "output",  "Output",       "master", -36,  12,    0.01f, 0,     "dB", continuous, false, false, true,  1, { "-36.0 dB", "0.0 dB", "-12.0 dB", "+12.0 dB" } },
     { "mix",     "Mix",          "master", 0,    100,   0.1f,  100,   "%",  continuous, false, false, true,  1, { "0 %", "100 %", "50 %", "100 %" } },
-    { "quality", "Quality",      "master", 0,    1,     1,     0,     "",   2,          true,  false, false, 2, { "Standard", "Standard", "Standard", "High" } },
+    { "quality", "Quality",      "master", 0,    1,     1,     0,     "",   2,          true,  false, true,  2, { "Standard", "Standard", "Standard", "High" } },
+    { "bypass",  "Bypass",       "master", 0,    1,     1,     0,     "",   2,          true,  true,  true,  3, { "Off", "Off", "On", "On" } },
 };
 // clang-format on
 

@@ -25,31 +25,33 @@ TEST (Params, HostOrderGroupsAndVersionHints)
 {
     zr::ZR4Processor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 33);
+    ASSERT_EQ (params.size(), 34);
 
     juce::StringArray expected { "lowCut", "xover1", "xover2", "xover3", "highCut" };
     for (int b = 1; b <= 4; ++b)
         for (auto* stem : { "drive", "level", "shape", "bmix", "solo", "mute" })
             expected.add (stem + juce::String (b));
-    expected.addArray ({ "input", "output", "mix", "quality" });
+    expected.addArray ({ "input", "output", "mix", "quality", "bypass" });
 
-    // The quality mode came later: its own version hint, and no automation, since a switch
-    // changes the latency.
-    for (int i = 0; i < 33; ++i)
+    // The quality mode and then the bypass came later, each with its own version hint;
+    // every parameter is automatable.
+    const int versionHints[] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3 };
+    for (int i = 0; i < 34; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
-        const bool quality = i == 32;
         EXPECT_EQ (ranged->getParameterID(), expected[i]) << i;
-        EXPECT_EQ (ranged->getVersionHint(), quality ? 2 : 1) << expected[i];
-        EXPECT_EQ (ranged->isAutomatable(), ! quality) << expected[i];
+        EXPECT_EQ (ranged->getVersionHint(), versionHints[i]) << expected[i];
+        EXPECT_TRUE (ranged->isAutomatable()) << expected[i];
     }
+    EXPECT_EQ (p.getBypassParameter(), params[33]) << "the hosts' bypass is ours";
 
     const auto groups = p.getParameterTree().getSubgroups (false);
     ASSERT_EQ (groups.size(), 6);
     const char* ids[] { "xover", "band1", "band2", "band3", "band4", "master" };
     const char* names[] { "Crossover", "Band 1", "Band 2", "Band 3", "Band 4", "Master" };
-    const int sizes[] { 5, 6, 6, 6, 6, 4 };
+    const int sizes[] { 5, 6, 6, 6, 6, 5 };
     for (int g = 0; g < 6; ++g)
     {
         EXPECT_EQ (groups[g]->getID(), ids[g]);

@@ -8,6 +8,30 @@ Lamp::Lamp (juce::Colour c) : colour (c) { setInterceptsMouseClicks (false, fals
 
 Lamp::~Lamp() = default;
 
+void Lamp::makeSwitch (std::function<void()> action)
+{
+    onPress = std::move (action);
+    setInterceptsMouseClicks (true, false);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void Lamp::mouseUp (const juce::MouseEvent& e)
+{
+    if (onPress && e.mouseWasClicked() && ! e.mods.isPopupMenu() && getLocalBounds().contains (e.getPosition()))
+        onPress();
+}
+
+bool Lamp::keyPressed (const juce::KeyPress& key)
+{
+    if (onPress && (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey))
+    {
+        onPress();
+        return true;
+    }
+    return false;
+}
+
 void Lamp::setOn (bool v)
 {
     if (v == on)

@@ -4,12 +4,15 @@
 
 #include "face/LayerSprite.h"
 
+#include <functional>
 #include <memory>
 
 namespace zr
 {
-// A round indicator lamp in a metal bezel; glows with a halo when lit. Ignores the mouse.
-class Lamp : public juce::Component
+// A round indicator lamp in a metal bezel; glows with a halo when lit. Ignores the mouse,
+// unless made a switch: then a click, or Space or Return while it has the keyboard focus,
+// calls its action.
+class Lamp : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit Lamp (juce::Colour colour);
@@ -21,6 +24,11 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    // Makes the lamp a switch that calls `action`; it then takes clicks and the keyboard focus.
+    void makeSwitch (std::function<void()> action);
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
     const juce::Colour colour;
 
     // How many lamp pictures the process holds.
@@ -28,6 +36,7 @@ public:
 
 private:
     bool on = false;
+    std::function<void()> onPress;
     // The lamp drawn shape by shape, into its picture.
     void paintLamp (juce::Graphics& g) const;
     // The picture of the lamp's state at a device scale.

@@ -117,5 +117,17 @@ for rate in 48000 96000; do
   fi
 done
 
+# Offline, as fast as it goes: every block's clicks at the latency its port shows, from the
+# first block heard in the new mode; the bypass through the enabled port keeps time and fades.
+for rate in 44100 48000 96000; do
+  for quality in 0 1; do
+    if got="$("$build/tests/hosts/zr4_lv2_latency_probe" --offline "$uri" "$rate" "$quality" 2>&1)"; then
+      note "$rate Hz $got"
+    else
+      fail "$rate Hz offline run in quality $quality: $got"
+    fi
+  done
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "lv2_host: jalv ran the plug-in with its editor and passed audio; its latency port read right in both quality modes"
