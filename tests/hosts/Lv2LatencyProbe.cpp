@@ -316,7 +316,7 @@ std::string runOffline (Host& host, const std::string& uri, float quality)
     for (int ch = 0; ch < 2; ++ch)
     {
         for (auto i = at (230); i < at (400); ++i)
-            if (output[ch][i] != input[ch][i - (size_t) latencyOf[i / blockLength]])
+            if (! std::equal_to<float>() (output[ch][i], input[ch][i - (size_t) latencyOf[i / blockLength]]))
                 fault ("bypassed, channel " + std::to_string (ch) + " sample " + std::to_string (i)
                        + " is not the input delayed by the latency port's "
                        + std::to_string (latencyOf[i / blockLength]));
