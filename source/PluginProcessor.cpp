@@ -30,6 +30,7 @@ ZR4Processor::ZR4Processor()
       apvts (*this, nullptr, StateIO::stateType, createLayout()),
       bypassParameter (getParameters()[param::bypass])
 {
+    messageThread.noteIfMessageThread();
     startTimer (latencyPollMs);
 }
 
@@ -88,6 +89,7 @@ void ZR4Processor::reportLatency()
 
 void ZR4Processor::timerCallback()
 {
+    messageThread.noteIfMessageThread();
     if (wantedLatency.load() != reportedLatency.load())
         reportLatency();
 }
@@ -98,8 +100,7 @@ void ZR4Processor::meetWantedLatency()
         return;
 
     // A host calling from the message thread (or with none at all) is told at once.
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || messageThread.isCurrent())
     {
         reportLatency();
         return;

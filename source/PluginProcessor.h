@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BypassBlend.h"
+#include "MessageThreadId.h"
 #include "engine/Engine.h"
 #include "engine/QualityFade.h"
 #include "engine/SpectrumFeed.h"
@@ -121,6 +122,8 @@ private:
     // agree, and the bypass's dry delay is always the reported one. See reportLatency().
     std::atomic<int> wantedLatency { 0 };
     std::atomic<int> reportedLatency { 0 };
+    // Asked by processBlock, which may report the latency itself on the message thread.
+    MessageThreadId messageThread;
 
     // Written by preparation, read by the message thread when the mode changes.
     std::array<std::atomic<int>, 2> modeLatency {};

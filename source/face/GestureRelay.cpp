@@ -15,6 +15,7 @@ GestureRelay::GestureRelay (juce::AudioProcessor& p) : processor (p)
 {
     for (std::size_t i = 0; i < capacity; ++i)
         slots[i].sequence.store (i, std::memory_order_relaxed);
+    messageThread.noteIfMessageThread();
     processor.addListener (this);
 }
 
@@ -27,6 +28,7 @@ GestureRelay::~GestureRelay()
 void GestureRelay::attach (Receiver& receiver)
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
+    messageThread.noteIfMessageThread();
     if (receivers.empty())
     {
         Gesture stale {};
@@ -78,7 +80,7 @@ void GestureRelay::arrive (int index, bool begins)
         return;
     const Gesture g { index, begins, all[index]->getValue() };
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread.isCurrent())
     {
         // What came from other threads first, so receivers hear gestures in order.
         deliverPending();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageThreadId.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -69,6 +71,8 @@ private:
     std::array<Slot, capacity> slots;
     std::atomic<std::size_t> writePosition { 0 };
     std::atomic<std::size_t> readPosition { 0 };
+    // Gestures may arrive on the audio thread, where the framework's own check would lock.
+    MessageThreadId messageThread;
 
     juce::AudioProcessor& processor;
     std::vector<Receiver*> receivers; // message thread only

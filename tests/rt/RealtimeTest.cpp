@@ -1,16 +1,22 @@
-// The audio callback must not allocate: every allocation made on this thread while
+// The audio callback must not allocate or lock: every allocation made on this thread while
 // processBlock runs is counted, through the global operator new/delete and through
-// the C allocator that JUCE's heap blocks use directly.
+// the C allocator that JUCE's heap blocks use directly, and so is every mutex it takes
+// (the framework's critical sections and std::mutex alike end in pthread_mutex_lock).
 #include "PluginProcessor.h"
 #include "engine/Engine.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <thread>
 
 extern "C"
 {
@@ -25,6 +31,7 @@ namespace
 thread_local bool counting = false;
 std::atomic<long> allocations { 0 };
 std::atomic<long> releases { 0 };
+std::atomic<long> locks { 0 };
 
 void noteAllocation()
 {
@@ -87,6 +94,30 @@ void free (void* p) noexcept
     noteRelease (p);
     __libc_free (p);
 }
+
+// The C library's own, found once (the first lock may come before any static constructor).
+using MutexCall = int (*) (pthread_mutex_t*);
+MutexCall libraryCall (MutexCall& cached, const char* name)
+{
+    if (cached == nullptr)
+        cached = reinterpret_cast<MutexCall> (dlsym (RTLD_NEXT, name));
+    return cached;
+}
+MutexCall libraryLock = nullptr, libraryTryLock = nullptr;
+
+int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    if (counting)
+        locks.fetch_add (1, std::memory_order_relaxed);
+    return libraryCall (libraryLock, "pthread_mutex_lock") (mutex);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
+{
+    if (counting)
+        locks.fetch_add (1, std::memory_order_relaxed);
+    return libraryCall (libraryTryLock, "pthread_mutex_trylock") (mutex);
+}
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -123,7 +154,7 @@ namespace
 {
 struct Counts
 {
-    long allocations, releases;
+    long allocations, releases, locks;
 };
 
 template <typename Fn>
@@ -131,10 +162,11 @@ Counts countDuring (Fn&& fn)
 {
     allocations = 0;
     releases = 0;
+    locks = 0;
     counting = true;
     fn();
     counting = false;
-    return { allocations.load(), releases.load() };
+    return { allocations.load(), releases.load(), locks.load() };
 }
 
 void setParam (zr::ZR4Processor& p, const juce::String& paramId, float value)
@@ -210,6 +242,15 @@ TEST (Realtime, TheCounterSeesAllocations)
     });
     EXPECT_GE (counts.allocations, 3);
     EXPECT_GE (counts.releases, 3);
+
+    // And a lock taken on this thread, the framework's and the standard library's alike.
+    juce::CriticalSection section;
+    std::mutex mutex;
+    const auto locked = countDuring ([&] {
+        const juce::ScopedLock hold (section);
+        const std::lock_guard<std::mutex> guard (mutex);
+    });
+    EXPECT_GE (locked.locks, 2);
 }
 
 TEST (Realtime, ProcessBlockAllocatesNothingAtAnyBlockSize)
@@ -371,5 +412,63 @@ TEST (Realtime, QualitySwitchesAllocateNothing)
             EXPECT_EQ (counts.allocations, 0) << round << ", " << samples;
             EXPECT_EQ (counts.releases, 0) << round << ", " << samples;
         }
+    }
+}
+
+// As a host runs it: processBlock on an audio thread of its own, the bypass and the
+// quality mode set from that thread the way the plug-in wrappers set them, while the
+// message thread tells the host of each new latency. No callback allocates or locks, and
+// every switch completes: the processor ends in the mode last asked for, with the host told
+// that mode's latency.
+TEST (Realtime, BypassTogglesAndQualitySwitchesOnAnAudioThreadAllocateAndLockNothing)
+{
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+        run.processor.setCurrentProgram (13);
+        auto* bypass = run.processor.getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        auto* quality = run.processor.apvts.getParameter (zr::id::quality);
+
+        std::atomic<bool> done { false };
+        long allocationsSeen = 0, releasesSeen = 0, locksSeen = 0;
+        std::thread audio ([&] {
+            for (int block = 0; block < 600; ++block)
+            {
+                if (block % 50 == 0)
+                    bypass->setValueNotifyingHost ((block / 50) % 2 == 1 ? 1.0f : 0.0f);
+                if (block % 75 == 10)
+                    quality->setValueNotifyingHost ((block / 75) % 2 == 0 ? 1.0f : 0.0f);
+                const int samples = block % 4 == 0 ? 1 + run.random.nextInt (512) : 512;
+                const auto counts = run.process (samples, channels);
+                allocationsSeen += counts.allocations;
+                releasesSeen += counts.releases;
+                locksSeen += counts.locks;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+            done = true;
+        });
+        while (! done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        audio.join();
+
+        EXPECT_EQ (allocationsSeen, 0) << channels << " ch";
+        EXPECT_EQ (releasesSeen, 0) << channels << " ch";
+        EXPECT_EQ (locksSeen, 0) << channels << " ch";
+
+        // The last switch asked for High (block 535); a few more blocks let it finish.
+        quality->setValueNotifyingHost (1.0f);
+        std::thread tail ([&] {
+            for (int block = 0; block < 40; ++block)
+            {
+                run.process (512, channels);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+        for (int i = 0; i < 40; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        tail.join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (run.processor.getLatencySamples(), run.processor.latencyOf (zr::Quality::high)) << channels << " ch";
     }
 }
