@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -274,13 +276,19 @@ TEST (ProcessorQuality, TheLatencyReadAfterEachBlockIsThatOfTheAudioItCarriesWhe
                     processor.processBlock (buffer, midi);
                     blocks.push_back ({ { buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize },
                                         processor.getLatencySamples() });
+                    done.store (b + 1);
                     juce::Thread::sleep (1); // about real time for the poll, far faster than it for the fade
                 }
             }
             zr::ZR4Processor& processor;
             std::vector<Block>& blocks;
+            std::atomic<int> done { 0 };
         } host (p, blocks);
         ASSERT_TRUE (host.startThread());
+        // A busy message thread: it answers only well after the first switch, so the new mode
+        // must wait in silence for it rather than play with the old latency on the port.
+        while (host.done.load() < 180 && host.isThreadRunning())
+            juce::Thread::sleep (1);
         while (host.isThreadRunning())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
 
