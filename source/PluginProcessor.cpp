@@ -70,13 +70,6 @@ Quality ZR4Processor::requestedQuality() const noexcept { return qualityOf (para
 
 int ZR4Processor::latencyOf (Quality mode) const noexcept { return modeLatency[(size_t) mode].load(); }
 
-// Why the handshake, and not one latency for both modes: padding Standard to High's
-// delay would cost every Standard user latency for a mode they do not use. Why the
-// message thread: setLatencySamples notifies the host under a lock (the VST3 wrapper
-// then asks for a restart), which the audio thread must never do. Why it comes first:
-// the engine switches only once the host has been told, so the latency the host reads
-// with each block (the LV2 wrapper writes its port after every run) is that of the
-// audio the block carries; the switch's silence only stretches by the poll.
 void ZR4Processor::reportLatency()
 {
     jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr
@@ -202,30 +195,8 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
 void ZR4Processor::processWithBypass (float* const* channels, int nch, int numSamples)
 {
-    const auto settings = engineSettings();
-    const auto bypassed = parameterValues.read (param::bypass) >= 0.5f;
-    const auto reported = reportedLatency.load();
-
-    if (! bypassed && bypassBlend.isProcessedOnly())
-    {
-        // Processing and steady: the engine takes the whole block, as without a bypass.
-        bypassBlend.keepInput (channels, nch, numSamples);
-        processThroughModeSwitch (engine, qualityFade, channels, nch, numSamples, settings, reported);
-        bypassBlend.blend (channels, nch, numSamples, false, reported);
-    }
-    else
-    {
-        // The engine runs on while bypassed, so nothing stale is heard when it returns.
-        for (int done = 0; done < numSamples;)
-        {
-            const auto length = juce::jmin (BypassBlend::maxPiece, numSamples - done);
-            float* const piece[2] { channels[0] + done, nch > 1 ? channels[1] + done : nullptr };
-            bypassBlend.keepInput (piece, nch, length);
-            processThroughModeSwitch (engine, qualityFade, piece, nch, length, settings, reported);
-            bypassBlend.blend (piece, nch, length, bypassed, reported);
-            done += length;
-        }
-    }
+    processThroughBypass (engine, qualityFade, bypassBlend, channels, nch, numSamples, engineSettings(),
+                          parameterValues.read (param::bypass) >= 0.5f, reportedLatency.load());
     wantedLatency.store (qualityFade.latencyWanted());
 }
 

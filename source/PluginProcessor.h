@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BypassBlend.h"
 #include "MessageThreadId.h"
+#include "engine/BypassBlend.h"
 #include "engine/Engine.h"
 #include "engine/QualityFade.h"
 #include "engine/SpectrumFeed.h"
@@ -75,6 +75,13 @@ public:
     // Tells the host the latency the audio thread asks for, if it has changed: the running
     // mode's, or while a switch waits in silence, the next mode's. Message thread only: a
     // host's restart request may lock and allocate.
+    // Why the handshake, and not one latency for both modes: padding Standard to High's
+    // delay would cost every Standard user latency for a mode they do not use. Why the
+    // message thread: setLatencySamples notifies the host under a lock (the VST3 wrapper
+    // then asks for a restart), which the audio thread must never do. Why it comes first:
+    // the engine switches only once the host has been told, so the latency the host reads
+    // with each block (the LV2 wrapper writes its port after every run) is that of the
+    // audio the block carries; the switch's silence only stretches by the poll.
     void reportLatency();
 
     // The largest state chunk setStateInformation looks at (StateIO).
