@@ -446,7 +446,7 @@ TEST (Engine, ASoloedBandSoundsLikeItsCurveThroughTheBandModel)
                 for (int k = 1; k <= 4; ++k)
                 {
                     // The other bands differ in every setting, so reading any of them shows.
-                    setBand (p, "shape", k, (float) (k == band ? shape : (shape + k) % 5));
+                    setBand (p, "shape", k, (float) (k == band ? shape : (shape + k) % zr::numShapeModels));
                     setBand (p, "drive", k, k == band ? (float) driveDb : 15.0f);
                     setBand (p, "level", k, k == band ? (float) levelDb : 9.0f);
                     setBand (p, "bmix", k, k == band ? (float) bandMix : 30.0f);
