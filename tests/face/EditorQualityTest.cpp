@@ -1,71 +1,19 @@
 // The quality lever on a showing face, driven through the window's own pointer and key
 // events: what it sets, what the host hears, undo, focus, and where it sits.
-#include "support/EditorTestSupport.h"
+#include "support/ShownFaceFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace zr
 {
 namespace
 {
-    // Every gesture and change the host hears, by parameter index.
-    struct HostLog : juce::AudioProcessorListener
-    {
-        std::map<int, int> begun, ended, changed;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changed[i]; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begun[i]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ended[i]; }
-    };
-
-    class EditorQuality : public editortest::EditorFixture
+    class EditorQuality : public editortest::ShownFaceFixture
     {
     protected:
-        void SetUp() override
-        {
-            EditorFixture::SetUp();
-            if (! editortest::haveDisplay())
-                return;
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            processor.addListener (&host);
-        }
-        void TearDown() override
-        {
-            processor.removeListener (&host);
-            editor->removeFromDesktop();
-            EditorFixture::TearDown();
-        }
-
-        // A press and release at a point of the face (face units), through the window.
-        void clickAt (juce::Point<float> facePoint)
-        {
-            auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto at = editor->getLocalPoint (&face(), facePoint);
-            const auto send = [&] (juce::ModifierKeys mods) {
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                        juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-            };
-            send ({});
-            send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-            send ({});
-        }
-
-        // A key as the window delivers it: to the component with the keyboard focus.
-        bool press (const juce::KeyPress& key)
-        {
-            auto* peer = editor->getPeer();
-            return peer != nullptr && peer->handleKeyPress (key);
-        }
-
-        float quality() { return processor.apvts.getRawParameterValue ("quality")->load(); }
-        int qualityIndex() { return processor.apvts.getParameter ("quality")->getParameterIndex(); }
+        float quality() { return raw ("quality"); }
+        int qualityIndex() { return indexOf ("quality"); }
         juce::Point<float> leverCentre() { return face().widgets().qualityLever.getBounds().toFloat().getCentre(); }
-
-        HostLog host;
     };
 
     TEST_F (EditorQuality, AClickOnTheLeverSwitchesTheModeAsOneGestureAndUndoTakesItBack)
