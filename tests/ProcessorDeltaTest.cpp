@@ -103,8 +103,8 @@ const double rates[] { 44100.0, 96000.0 };
 
 juce::String describe (const Setting& s, double rate, bool high)
 {
-    return "program " + juce::String (s.program) + ", mix " + juce::String (s.mixPercent) + " %, "
-           + juce::String (rate) + " Hz, " + (high ? "High" : "Standard");
+    return "program " + juce::String (s.program) + ", mix " + juce::String (s.mixPercent) + " %, " + juce::String (rate)
+           + " Hz, " + (high ? "High" : "Standard");
 }
 } // namespace
 
@@ -223,7 +223,8 @@ TEST (ProcessorDelta, TheToggleGlidesAndSettlesOnWhatAFreshDeltaRenderPlays)
             for (size_t ch = 0; ch < 2; ++ch)
             {
                 SCOPED_TRACE ("channel " + std::to_string (ch));
-                const auto own = std::max (largestStep (normal[ch], from, settled), largestStep (delta[ch], from, settled));
+                const auto own = std::max (largestStep (normal[ch], from, settled),
+                                           largestStep (delta[ch], from, settled));
                 EXPECT_LE (largestStep (output[ch], from, settled), own + 0.002f);
 
                 // Half way through the glide the output is between the two, near neither.

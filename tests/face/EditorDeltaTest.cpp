@@ -81,7 +81,8 @@ namespace
         {
             if (child == &lever)
                 continue;
-            EXPECT_FALSE (child->getBounds().intersects (corner)) << child->getName() << " " << child->getBounds().toString();
+            EXPECT_FALSE (child->getBounds().intersects (corner))
+                << child->getName() << " " << child->getBounds().toString();
         }
         for (size_t i = 0; i + 1 < captions.size(); ++i)
             EXPECT_FALSE (captions[i].area.intersects (corner.toFloat())) << captions[i].text;
@@ -108,7 +109,8 @@ namespace
 
         // A host throwing it moves the lever; a program leaves it thrown.
         editortest::setParam (processor, "delta", 1.0f);
-        face().widgets().programBox.setSelectedId (face().widgets().programBox.getItemId (4), juce::sendNotificationSync);
+        face().widgets().programBox.setSelectedId (face().widgets().programBox.getItemId (4),
+                                                   juce::sendNotificationSync);
         EXPECT_EQ (processor.getCurrentProgram(), 4);
         EXPECT_EQ (delta(), 1.0f);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
