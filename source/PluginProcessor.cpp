@@ -133,6 +133,7 @@ EngineSettings ZR4Processor::engineSettings() noexcept
     settings.outputDb = values.read (param::output);
     settings.mixPercent = values.read (param::mix);
     settings.quality = qualityOf (values.read (param::quality));
+    settings.delta = values.read (param::delta) >= 0.5f;
     return settings;
 }
 

@@ -104,6 +104,8 @@ void Engine::startSmoothers (const EngineSettings& settings)
     outputSmooth.setCurrentAndTargetValue (start.output);
     mixSmooth.reset (rampSteps);
     mixSmooth.setCurrentAndTargetValue (start.mix);
+    deltaSmooth.reset (rampSteps);
+    deltaSmooth.setCurrentAndTargetValue (start.delta);
 }
 
 void Engine::reset() noexcept
@@ -170,6 +172,7 @@ void Engine::setTargets (const EngineSettings& settings) noexcept
     }
     outputSmooth.setTargetValue (targets.output);
     mixSmooth.setTargetValue (targets.mix);
+    deltaSmooth.setTargetValue (targets.delta);
 }
 
 void Engine::process (float* const* channels, int numChannels, int numSamples, const EngineSettings& settings) noexcept
@@ -299,6 +302,7 @@ void Engine::fillGainRamps (int length) noexcept
     }
     fillRamp<Channels> (outputSmooth, chunk.output, length, *held++);
     fillRamp<Channels> (mixSmooth, chunk.mix, length, *held++);
+    fillRamp<Channels> (deltaSmooth, chunk.delta, length, *held++);
 }
 
 template <int Channels>
@@ -436,6 +440,9 @@ void Engine::finishChunk (float* const* channels, int start, int length) noexcep
 
     float* out0 = channels[0] + start;
     float* out1 = Channels > 1 ? channels[1] + start : nullptr;
+    // Delta listen settled off takes nothing away, so the output is the same to the bit.
+    const auto& deltaHeld = chunk.held.back();
+    const bool listening = ! (deltaHeld.has_value() && juce::exactlyEqual (*deltaHeld, 0.0f));
 
     for (int i = 0; i < length; ++i)
     {
@@ -449,9 +456,11 @@ void Engine::finishChunk (float* const* channels, int start, int length) noexcep
         dcOut = v;
 
         const F4 d = loadFrame<Channels> (chunk.dry.data() + frame);
-        const F4 out = d
-                       + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
-                             * loadFrame<Channels> (chunk.mix.data() + frame);
+        F4 out = d
+                 + (v * loadFrame<Channels> (chunk.output.data() + frame) - d)
+                       * loadFrame<Channels> (chunk.mix.data() + frame);
+        if (listening)
+            out = out - loadFrame<Channels> (chunk.delta.data() + frame) * d;
         out0[i] = out[0];
         if constexpr (Channels > 1)
             out1[i] = out[1];

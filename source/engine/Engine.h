@@ -99,6 +99,7 @@ private:
     std::array<juce::SmoothedValue<float>, 4> bandMixSmooth;
     juce::SmoothedValue<float> outputSmooth;
     juce::SmoothedValue<float> mixSmooth;
+    juce::SmoothedValue<float> deltaSmooth;
 
     std::array<float, 2> dcX1 {};
     std::array<float, 2> dcY1 {};
@@ -119,8 +120,8 @@ private:
         alignas (16) std::array<float, chunkFloats> band1BeforeLowCut {}, band4BeforeHighCut {};
         alignas (16) std::array<float, chunkFloats> dry {}, shaped {};
         alignas (16) std::array<std::array<float, chunkFloats>, 4> drive {}, level {}, bandMix {};
-        alignas (16) std::array<float, chunkFloats> output {}, mix {};
-        std::array<std::optional<float>, 14> held {}; // the settled value a gain buffer holds throughout
+        alignas (16) std::array<float, chunkFloats> output {}, mix {}, delta {};
+        std::array<std::optional<float>, 15> held {}; // the settled value a gain buffer holds throughout
     };
     ChunkBuffers chunk;
 

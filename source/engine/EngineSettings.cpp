@@ -22,6 +22,7 @@ GainTargets gainTargetsOf (const EngineSettings& settings, MuteAndSolo muteAndSo
     }
     targets.output = juce::Decibels::decibelsToGain (settings.outputDb);
     targets.mix = settings.mixPercent * 0.01f;
+    targets.delta = settings.delta ? 1.0f : 0.0f;
     return targets;
 }
 } // namespace zr

@@ -39,14 +39,16 @@ struct EngineSettings
     float outputDb = 0.0f;
     float mixPercent = 100.0f;
     Quality quality = Quality::standard;
+    bool delta = false; // delta listen: the output less the clean sum, what the plug-in changes
 };
 
 // The linear gains the engine's smoothers glide to: drive with the input gain folded
-// in, level with mute and solo applied (muted wins over soloed), mixes as fractions.
+// in, level with mute and solo applied (muted wins over soloed), mixes as fractions, and
+// the share of the clean sum taken off the output (1 with delta listen on).
 struct GainTargets
 {
     std::array<float, 4> drive {}, level {}, bandMix {};
-    float output = 1.0f, mix = 1.0f;
+    float output = 1.0f, mix = 1.0f, delta = 0.0f;
 };
 
 enum class MuteAndSolo

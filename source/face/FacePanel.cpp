@@ -40,6 +40,7 @@ struct FacePanel::Placement
         nextButton,
         qualityLever,
         qualityLamp,
+        deltaSwitch,
         caption
     };
 
@@ -66,7 +67,7 @@ namespace
     constexpr auto noKnob = KnobStyle::bar; // the style column of rows that place no knob
 
     // Tab walks the face as it reads: the program row, the quality lever and the power lamp, the band display,
-    // the edge and gain knobs, each band's column from the top, then the master mix.
+    // the edge and gain knobs, each band's column from the top, then the master mix and delta listen.
     enum TabRank
     {
         noStop,
@@ -123,6 +124,9 @@ namespace
             { Part::caption, {}, "QUALITY", noKnob, { 914, 19, 104, 20 } },
             { Part::caption, {}, "HIGH", noKnob, { 977, 38, 44, 20 } },
             { Part::caption, {}, "STD", noKnob, { 977, 78, 44, 20 } },
+            // Delta listen, beside the output gain it includes, over the master section.
+            { Part::deltaSwitch, id::delta, "", noKnob, { 1050, 292, 30, 52 }, master },
+            { Part::caption, {}, "DELTA", noKnob, { 1044, 355, 50, 20 } },
         };
         return rows;
     }
@@ -155,6 +159,7 @@ juce::Component& FacePanel::childFor (const Placement& row, int band)
         case Part::nextButton: return nextButton;
         case Part::qualityLever: return qualityLever;
         case Part::qualityLamp: return qualityLamp;
+        case Part::deltaSwitch: return deltaSwitch;
         case Part::bandDisplay: return bandDisplay;
         case Part::bandCaption:
         case Part::caption: break; // engraved by the background, placed by place() itself
@@ -224,7 +229,8 @@ FacePanel::FacePanel (ZR4Processor& p)
       prevButton ("<", "Previous program"),
       nextButton (">", "Next program"),
       qualityLever (p.apvts, id::quality),
-      qualityLamp (ui::phosphor)
+      qualityLamp (ui::phosphor),
+      deltaSwitch (p.apvts, id::delta)
 {
     placeChildren();
     bandDisplay.spectrumChoice = &processor.spectrumSource;
@@ -263,8 +269,9 @@ FacePanel::~FacePanel() = default;
 
 FacePanel::Widgets FacePanel::widgets() noexcept
 {
-    return { bandDisplay, knobs,        switches,   soloLamps,  muteLamps,  clipLamp,     powerLamp,   inputMeter,
-             outputMeter, programNixie, programBox, prevButton, nextButton, qualityLever, qualityLamp, captions };
+    return { bandDisplay, knobs,        switches,    soloLamps,    muteLamps,  clipLamp,
+             powerLamp,   inputMeter,   outputMeter, programNixie, programBox, prevButton,
+             nextButton,  qualityLever, qualityLamp, captions,     deltaSwitch };
 }
 
 void FacePanel::setUpProgramRow()
@@ -330,6 +337,8 @@ void FacePanel::describeForUsers()
     programNixie.setTitle ("Program number");
     qualityLever.setTooltip ("Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
     qualityLamp.setTitle ("Quality lamp");
+    deltaSwitch.setTitle ("Delta listen");
+    deltaSwitch.setTooltip ("Delta: hear only what the plug-in changes, the output less the clean signal");
     for (size_t i = 0; i < soloLamps.size(); ++i)
     {
         soloLamps[i]->setTitle ("Band " + juce::String ((int) i + 1) + " solo lamp");

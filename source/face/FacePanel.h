@@ -105,6 +105,7 @@ public:
         ToggleSwitch& qualityLever;
         Lamp& qualityLamp;
         const std::vector<Caption>& captions;
+        ToggleSwitch& deltaSwitch;
     };
     Widgets widgets() noexcept;
 
@@ -145,6 +146,8 @@ private:
     // The quality mode: a lever (up is High) and the lamp that shows High.
     ToggleSwitch qualityLever;
     Lamp qualityLamp;
+    // Delta listen: lever up hears only what the plug-in changes.
+    ToggleSwitch deltaSwitch;
     std::vector<Caption> captions;
     int lastProgram = -1;
     float clipHold = 0.0f;

@@ -8,8 +8,8 @@
 namespace zr
 {
 // One read-only factory program. Selecting it writes every parameter but the quality
-// mode, which is the user's choice of CPU against cleanliness, and the bypass, which is
-// the user's to switch; neither is part of a sound: the
+// mode, which is the user's choice of CPU against cleanliness, and the bypass and delta
+// listen, which are the user's to switch; none is part of a sound: the
 // record gives edges, drives, levels, gains and one shaper model for every band;
 // the program change itself clears solo and mute and sets both mixes to 100 %.
 struct FactoryPreset
@@ -37,8 +37,8 @@ struct ParameterWrite
 // Every parameter a program change writes, in the order it writes them: the edges, each
 // band's drive, level, solo, mute, shape and mix, the master gains and mix, then any
 // other parameter in host order. Those the record does not give go to their defaults;
-// the quality mode and the bypass are not written.
-std::array<ParameterWrite, numParameters - 2> parameterWritesOf (const FactoryPreset& program) noexcept;
+// the quality mode, the bypass and delta listen are not written.
+std::array<ParameterWrite, numParameters - 3> parameterWritesOf (const FactoryPreset& program) noexcept;
 
 // What the engine plays for a program as it is selected: solo and mute off, both
 // mixes at 100 %.

@@ -19,6 +19,7 @@ inline const juce::String output { "output" };
 inline const juce::String mix { "mix" };
 inline const juce::String quality { "quality" };
 inline const juce::String bypass { "bypass" };
+inline const juce::String delta { "delta" };
 
 // The five band edges in frequency order.
 inline const std::array<juce::String, 5> edges { lowCut, xover1, xover2, xover3, highCut };

@@ -79,6 +79,8 @@ inline constexpr std::array rows {
     Row { "quality", "Quality",     Group::master, Mapping::choice,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::qualityNames, true,        2 },
     // The plug-in's own bypass (getBypassParameter()), which VST3, LV2 and the Standalone use.
     Row { "bypass",  "Bypass",      Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        3 },
+    // Delta listen: what the plug-in changes, the output less the phase-matched clean sum.
+    Row { "delta",   "Delta",       Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        4 },
 };
 // clang-format on
 
@@ -188,6 +190,7 @@ inline constexpr int output = indexOf ("output");
 inline constexpr int mix = indexOf ("mix");
 inline constexpr int quality = indexOf ("quality");
 inline constexpr int bypass = indexOf ("bypass");
+inline constexpr int delta = indexOf ("delta");
 
 // The host's strings for a parameter: "drive3", "Band 3 Drive"; its group's "band3", "Band 3".
 juce::String idOf (int index);

@@ -92,7 +92,7 @@ namespace
             { &f.widgets().powerLamp, "Power lamp" },     { &f.widgets().programNixie, "Program number" },
             { &f.widgets().programBox, "Program" },       { &f.widgets().prevButton, "Previous program" },
             { &f.widgets().nextButton, "Next program" },  { &f.widgets().qualityLever, "Quality" },
-            { &f.widgets().qualityLamp, "Quality lamp" },
+            { &f.widgets().qualityLamp, "Quality lamp" }, { &f.widgets().deltaSwitch, "Delta listen" },
         };
         const char* knobTitles[] { "Low Cut",      "Crossover 1",  "Crossover 2",  "Crossover 3",  "High Cut",
                                    "Input",        "Output",       "Band 1 Drive", "Band 1 Shape", "Band 1 Level",
@@ -174,6 +174,8 @@ namespace
                 return "next";
             if (c == &w.qualityLever)
                 return "quality";
+            if (c == &w.deltaSwitch)
+                return "delta";
             if (c == &w.powerLamp)
                 return "power";
             if (c == &w.bandDisplay)
@@ -190,7 +192,7 @@ namespace
             "prev",    "program", "next",   "quality", "power",  "display", "lowCut", "xover1", "xover2", "xover3",
             "highCut", "input",   "output", "drive1",  "shape1", "level1",  "bmix1",  "solo1",  "mute1",  "drive2",
             "shape2",  "level2",  "bmix2",  "solo2",   "mute2",  "drive3",  "shape3", "level3", "bmix3",  "solo3",
-            "mute3",   "drive4",  "shape4", "level4",  "bmix4",  "solo4",   "mute4",  "mix",
+            "mute3",   "drive4",  "shape4", "level4",  "bmix4",  "solo4",   "mute4",  "mix",    "delta",
         };
 
         auto traverser = editor->createKeyboardFocusTraverser();

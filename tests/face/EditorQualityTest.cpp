@@ -99,7 +99,7 @@ namespace
         EXPECT_EQ (face().widgets().qualityLamp.getBounds(), juce::Rectangle<int> (914, 56, 24, 24));
         EXPECT_EQ (face().widgets().qualityLamp.colour, ui::phosphor);
         const auto& captions = face().widgets().captions;
-        ASSERT_EQ (captions.size(), 11u);
+        ASSERT_EQ (captions.size(), 12u);
         const char* texts[] { "QUALITY", "HIGH", "STD" };
         const juce::Rectangle<float> areas[] { { 914, 19, 104, 20 }, { 977, 38, 44, 20 }, { 977, 78, 44, 20 } };
         for (size_t i = 0; i < 3; ++i)

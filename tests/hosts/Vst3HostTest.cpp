@@ -25,7 +25,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The string IDs the plug-in gives its 34 parameters, with the names a host shows.
+// The string IDs the plug-in gives its 35 parameters, with the names a host shows.
 const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
 {
     static const auto table = [] {
@@ -49,6 +49,7 @@ const std::vector<std::pair<juce::String, juce::String>>& expectedParameters()
         t.push_back ({ "mix", "Mix" });
         t.push_back ({ "quality", "Quality" });
         t.push_back ({ "bypass", "Bypass" });
+        t.push_back ({ "delta", "Delta" });
         return t;
     }();
     return table;
@@ -224,7 +225,7 @@ TEST_F (Vst3Host, ReportsIdentityAndBuses)
     }
 }
 
-TEST_F (Vst3Host, ExposesThe34ParametersAndNothingElseButTheWrapperControls)
+TEST_F (Vst3Host, ExposesThe35ParametersAndNothingElseButTheWrapperControls)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> seen;
     for (const auto& [id, name] : expectedParameters())
@@ -232,11 +233,11 @@ TEST_F (Vst3Host, ExposesThe34ParametersAndNothingElseButTheWrapperControls)
         auto* p = parameterFor (*plugin, id);
         ASSERT_NE (p, nullptr) << "no hosted parameter for " << id;
         EXPECT_EQ (p->getName (64), name) << id;
-        // Every one, the quality mode and the bypass included.
+        // Every one, the quality mode, the bypass and delta listen included.
         EXPECT_TRUE (p->isAutomatable()) << id;
         EXPECT_TRUE (seen.emplace (p, id).second) << id << " maps onto another parameter";
     }
-    EXPECT_EQ (seen.size(), 34u);
+    EXPECT_EQ (seen.size(), 35u);
     // The host's bypass is the plug-in's own, flagged as such, not the wrapper's.
     EXPECT_EQ (plugin->getBypassParameter(), parameterFor (*plugin, "bypass"));
 
@@ -245,7 +246,7 @@ TEST_F (Vst3Host, ExposesThe34ParametersAndNothingElseButTheWrapperControls)
     for (auto* p : plugin->getParameters())
         if (seen.count (p) == 0)
             extras.push_back (p->getName (64));
-    EXPECT_EQ (plugin->getParameters().size(), 34 + (int) extras.size());
+    EXPECT_EQ (plugin->getParameters().size(), 35 + (int) extras.size());
     for (const auto& name : extras)
         EXPECT_TRUE (name == "Program") << "unexpected parameter " << name;
     EXPECT_NE (programParameter (*plugin), nullptr);

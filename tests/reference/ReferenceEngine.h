@@ -80,6 +80,8 @@ public:
         outputSmooth.setCurrentAndTargetValue (start.output);
         mixSmooth.reset (rampSteps);
         mixSmooth.setCurrentAndTargetValue (start.mix);
+        deltaSmooth.reset (rampSteps);
+        deltaSmooth.setCurrentAndTargetValue (start.delta);
 
         dcCoeff = (float) (1.0 - 62.83185307179586 / oversampledRate); // 10 Hz: 2 pi 10
         dcX1 = {};
@@ -112,6 +114,7 @@ public:
         }
         outputSmooth.setTargetValue (targets.output);
         mixSmooth.setTargetValue (targets.mix);
+        deltaSmooth.setTargetValue (targets.delta);
 
         for (int start = 0; start < numSamples; start += preparedBlockSize)
         {
@@ -191,6 +194,7 @@ private:
             }
             const auto go = outputSmooth.getNextValue();
             const auto gx = mixSmooth.getNextValue();
+            const auto gc = deltaSmooth.getNextValue();
 
             for (int c = 0; c < numChannels; ++c)
             {
@@ -233,6 +237,8 @@ private:
                 dcY1[(size_t) c] = v;
 
                 x = dry + (v * go - dry) * gx;
+                if (gc > 0.0f)
+                    x -= gc * dry; // delta listen: only what the shaping changed
             }
         }
 
@@ -288,7 +294,7 @@ private:
     bool highCutOn = false;
 
     std::array<juce::SmoothedValue<float>, 4> driveSmooth, levelSmooth, bandMixSmooth;
-    juce::SmoothedValue<float> outputSmooth, mixSmooth;
+    juce::SmoothedValue<float> outputSmooth, mixSmooth, deltaSmooth;
 
     std::array<float, 2> dcX1 {}, dcY1 {};
     float dcCoeff = 0.9995f;

@@ -63,6 +63,7 @@ const std::vector<Expected> expectedList {
     { "mix",     "Mix",          "master", 0,    100,   0.1f,  100,   "%",  continuous, false, false, true,  1, { "0 %", "100 %", "50 %", "100 %" } },
     { "quality", "Quality",      "master", 0,    1,     1,     0,     "",   2,          true,  false, true,  2, { "Standard", "Standard", "Standard", "High" } },
     { "bypass",  "Bypass",       "master", 0,    1,     1,     0,     "",   2,          true,  true,  true,  3, { "Off", "Off", "On", "On" } },
+    { "delta",   "Delta",        "master", 0,    1,     1,     0,     "",   2,          true,  true,  true,  4, { "Off", "Off", "On", "On" } },
 };
 // clang-format on
 

@@ -25,19 +25,19 @@ TEST (Params, HostOrderGroupsAndVersionHints)
 {
     zr::ZR4Processor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 34);
+    ASSERT_EQ (params.size(), 35);
 
     juce::StringArray expected { "lowCut", "xover1", "xover2", "xover3", "highCut" };
     for (int b = 1; b <= 4; ++b)
         for (auto* stem : { "drive", "level", "shape", "bmix", "solo", "mute" })
             expected.add (stem + juce::String (b));
-    expected.addArray ({ "input", "output", "mix", "quality", "bypass" });
+    expected.addArray ({ "input", "output", "mix", "quality", "bypass", "delta" });
 
-    // The quality mode and then the bypass came later, each with its own version hint;
-    // every parameter is automatable.
-    const int versionHints[] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3 };
-    for (int i = 0; i < 34; ++i)
+    // The quality mode, the bypass and then delta listen came later, each with its own
+    // version hint; every parameter is automatable.
+    const int versionHints[] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4 };
+    for (int i = 0; i < 35; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
@@ -51,7 +51,7 @@ TEST (Params, HostOrderGroupsAndVersionHints)
     ASSERT_EQ (groups.size(), 6);
     const char* ids[] { "xover", "band1", "band2", "band3", "band4", "master" };
     const char* names[] { "Crossover", "Band 1", "Band 2", "Band 3", "Band 4", "Master" };
-    const int sizes[] { 5, 6, 6, 6, 6, 5 };
+    const int sizes[] { 5, 6, 6, 6, 6, 6 };
     for (int g = 0; g < 6; ++g)
     {
         EXPECT_EQ (groups[g]->getID(), ids[g]);
@@ -88,6 +88,7 @@ TEST (Params, RangesDefaultsAndLabels)
         { "solo1", 0, 1, 0, 1, "" },
         { "mute2", 0, 1, 0, 1, "" },
         { "quality", 0, 1, 0, 1, "" },
+        { "delta", 0, 1, 0, 1, "" },
     };
 
     zr::ZR4Processor p;
@@ -129,14 +130,31 @@ TEST (Params, ValueTexts)
         const char* text;
     };
     const Case cases[] {
-        { "lowCut", 20.0f, "Off" },          { "lowCut", 20.49f, "Off" },         { "lowCut", 21.0f, "21 Hz" },
-        { "lowCut", 25.0f, "25 Hz" },        { "highCut", 22000.0f, "Off" },      { "highCut", 21901.0f, "Off" },
-        { "highCut", 21899.0f, "21.9 kHz" }, { "highCut", 13028.0f, "13.0 kHz" }, { "xover1", 136.0f, "136 Hz" },
-        { "xover3", 4046.0f, "4.05 kHz" },   { "xover2", 999.6f, "1000 Hz" },     { "xover3", 9999.0f, "10.00 kHz" },
-        { "xover3", 10000.0f, "10.0 kHz" },  { "drive1", 6.0f, "+6.0 dB" },       { "drive1", 0.0f, "0.0 dB" },
-        { "output", -12.5f, "-12.5 dB" },    { "mix", 100.0f, "100 %" },          { "bmix2", 55.5f, "56 %" },
-        { "bmix2", 54.5f, "54 %" },          { "shape3", 2.0f, "Transistor" },    { "shape1", 4.0f, "Fold" },
-        { "quality", 0.0f, "Standard" },     { "quality", 1.0f, "High" },
+        { "lowCut", 20.0f, "Off" },
+        { "lowCut", 20.49f, "Off" },
+        { "lowCut", 21.0f, "21 Hz" },
+        { "lowCut", 25.0f, "25 Hz" },
+        { "highCut", 22000.0f, "Off" },
+        { "highCut", 21901.0f, "Off" },
+        { "highCut", 21899.0f, "21.9 kHz" },
+        { "highCut", 13028.0f, "13.0 kHz" },
+        { "xover1", 136.0f, "136 Hz" },
+        { "xover3", 4046.0f, "4.05 kHz" },
+        { "xover2", 999.6f, "1000 Hz" },
+        { "xover3", 9999.0f, "10.00 kHz" },
+        { "xover3", 10000.0f, "10.0 kHz" },
+        { "drive1", 6.0f, "+6.0 dB" },
+        { "drive1", 0.0f, "0.0 dB" },
+        { "output", -12.5f, "-12.5 dB" },
+        { "mix", 100.0f, "100 %" },
+        { "bmix2", 55.5f, "56 %" },
+        { "bmix2", 54.5f, "54 %" },
+        { "shape3", 2.0f, "Transistor" },
+        { "shape1", 4.0f, "Fold" },
+        { "quality", 0.0f, "Standard" },
+        { "quality", 1.0f, "High" },
+        { "delta", 0.0f, "Off" },
+        { "delta", 1.0f, "On" },
     };
 
     // Thresholds are probed a hair inside: a raw value passes through the

@@ -141,7 +141,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     // The live tree, and therefore the next save, holds the parameters and nothing else.
     const auto& live = p.apvts.state;
     EXPECT_EQ (live.getNumProperties(), 0);
-    EXPECT_EQ (live.getNumChildren(), 34);
+    EXPECT_EQ (live.getNumChildren(), 35);
     for (const auto& child : live)
     {
         EXPECT_TRUE (child.hasType ("PARAM"));
@@ -156,7 +156,7 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 4); // the program, the spectrum and the editor's size
-    EXPECT_EQ (xml->getNumChildElements(), 34);
+    EXPECT_EQ (xml->getNumChildElements(), 35);
     EXPECT_EQ (xml->getChildByName ("FOO"), nullptr);
 }
 

@@ -23,7 +23,7 @@ TEST (State, FreshDocumentHasProgramZeroAndEveryDefault)
     EXPECT_EQ (xml->getStringAttribute ("spectrum"), "Input");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1120");
     EXPECT_EQ (xml->getStringAttribute ("editorHeight"), "760");
-    EXPECT_EQ (xml->getNumChildElements(), 34);
+    EXPECT_EQ (xml->getNumChildElements(), 35);
 
     for (auto* child : xml->getChildIterator())
     {

@@ -27,11 +27,11 @@ programs="$("$zr4" programs)" || fail "zr4 programs failed"
 printf '%s\n' "$programs" | head -n1 | grep -qE '^ *0  Init$' || fail "program 0 is not Init"
 printf '%s\n' "$programs" | tail -n1 | grep -qE '^ *16  60s Lead$' || fail "program 16 is not 60s Lead"
 
-# params: 34 lines in host order, defaults shown with their texts
+# params: 35 lines in host order, defaults shown with their texts
 params="$("$zr4" params)" || fail "zr4 params failed"
-[ "$(printf '%s\n' "$params" | wc -l)" -eq 34 ] || fail "expected 34 parameter lines"
+[ "$(printf '%s\n' "$params" | wc -l)" -eq 35 ] || fail "expected 35 parameter lines"
 [ "$(printf '%s\n' "$params" | awk '{print $1}' | tr '\n' ' ')" = \
-  "lowCut xover1 xover2 xover3 highCut drive1 level1 shape1 bmix1 solo1 mute1 drive2 level2 shape2 bmix2 solo2 mute2 drive3 level3 shape3 bmix3 solo3 mute3 drive4 level4 shape4 bmix4 solo4 mute4 input output mix quality bypass " ] \
+  "lowCut xover1 xover2 xover3 highCut drive1 level1 shape1 bmix1 solo1 mute1 drive2 level2 shape2 bmix2 solo2 mute2 drive3 level3 shape3 bmix3 solo3 mute3 drive4 level4 shape4 bmix4 solo4 mute4 input output mix quality bypass delta " ] \
   || fail "parameters not in host order"
 printf '%s\n' "$params" | grep -E '^highCut ' | grep -q 'text Off$' || fail "default high cut should read Off"
 [ "$(printf '%s\n' "$params" | grep -E '^quality ')" = \
@@ -122,7 +122,7 @@ printf '%s\n' "$("$zr4" params --set drive1=-3.5 --set drive2=12)" | grep -E '^d
 head -c 4 "$work/s.zr4" | grep -q 'VC2!' || fail "state chunk lacks the VC2! envelope"
 shown="$("$zr4" state show "$work/s.zr4")" || fail "state show"
 printf '%s\n' "$shown" | head -n1 | grep -q '^program 7 Resofuzz$' || fail "restored program line: $(printf '%s\n' "$shown" | head -n1)"
-[ "$(printf '%s\n' "$shown" | wc -l)" -eq 35 ] || fail "state show should print the program and 34 parameters"
+[ "$(printf '%s\n' "$shown" | wc -l)" -eq 36 ] || fail "state show should print the program and 35 parameters"
 expected="$("$zr4" params --program 7 --set drive2=5.5)"
 [ "$(printf '%s\n' "$shown" | tail -n +2)" = "$expected" ] || fail "state show differs from params with the same settings"
 
