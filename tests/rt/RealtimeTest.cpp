@@ -97,13 +97,13 @@ void free (void* p) noexcept
 
 // The C library's own, found once (the first lock may come before any static constructor).
 using MutexCall = int (*) (pthread_mutex_t*);
-MutexCall libraryCall (MutexCall& cached, const char* name)
+static MutexCall libraryCall (MutexCall& cached, const char* name)
 {
     if (cached == nullptr)
         cached = reinterpret_cast<MutexCall> (dlsym (RTLD_NEXT, name));
     return cached;
 }
-MutexCall libraryLock = nullptr, libraryTryLock = nullptr;
+static MutexCall libraryLock = nullptr, libraryTryLock = nullptr;
 
 int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
 {
