@@ -1,0 +1,14 @@
+// Built with AVX2 and FMA enabled, multiply-adds fused only where the curves ask (so
+// Standard's band mix rounds step by step as on SSE2); reached only through
+// CurveKernels::of, which asks the processor first. High's curves, which mix nothing,
+// come from CurveKernelsAvx2High.cpp.
+#include "engine/CurveKernelTable.h"
+
+#if ! defined(__AVX2__) || ! defined(__FMA__)
+    #error "this file is compiled with -mavx2 -mfma"
+#endif
+
+namespace zr::detail
+{
+const CurveKernels avx2Kernels { avx2HighCurves, kernels::standardBands (kernels::models), SimdPath::avx2 };
+} // namespace zr::detail
