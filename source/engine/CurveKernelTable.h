@@ -40,14 +40,15 @@ inline namespace ZR_SIMD_BUILD
         }
 
         template <int... M>
-        constexpr std::array<CurveKernels::HighCurve, numShapeModels> highCurves (std::integer_sequence<int, M...>) noexcept
+        constexpr std::array<CurveKernels::HighCurve, numShapeModels>
+        highCurves (std::integer_sequence<int, M...>) noexcept
         {
             return { &highCurve<static_cast<ShapeModel> (M)>... };
         }
 
         template <int... M>
         constexpr std::array<CurveKernels::StandardBand, numShapeModels>
-            standardBands (std::integer_sequence<int, M...>) noexcept
+        standardBands (std::integer_sequence<int, M...>) noexcept
         {
             return { &standardBand<static_cast<ShapeModel> (M)>... };
         }

@@ -195,7 +195,8 @@ TEST (EngineSimdPath, BothSetsRenderAlikeInStereoAtFullDriveInEveryModel)
                 for (int i = 0; i < base.getNumSamples(); ++i)
                 {
                     const auto want = base.getSample (ch, i);
-                    worst = std::max (worst, std::abs (wide.getSample (ch, i) - want) / std::max (1.0f, std::abs (want)));
+                    worst = std::max (worst,
+                                      std::abs (wide.getSample (ch, i) - want) / std::max (1.0f, std::abs (want)));
                     peak = std::max (peak, std::abs (want));
                 }
             const auto where = std::string (row.name) + (quality == zr::Quality::high ? " in High" : " in Standard");
