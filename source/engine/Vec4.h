@@ -17,8 +17,7 @@
 
 // The curves are compiled once per instruction set (see CurveKernels.h); each build's
 // inline functions live in a namespace of their own, so the linker never takes one
-// build's copy for another's.
-// (A build with other floating-point flags names its own.)
+// build's copy for another's. (A build with other floating-point flags names its own.)
 #if defined(ZR_SIMD_BUILD)
 #elif defined(__AVX2__) && defined(__FMA__)
     #define ZR_SIMD_BUILD avx2
@@ -26,199 +25,196 @@
     #define ZR_SIMD_BUILD base
 #endif
 
-namespace zr::simd
+namespace zr::simd::inline ZR_SIMD_BUILD
 {
-inline namespace ZR_SIMD_BUILD
+// Four lanes in one register through the compiler's vector extensions: SSE2 on
+// x86-64 (nothing newer, so the binary runs on any x86-64), NEON on ARM, plain code
+// elsewhere. Every lane does exactly the IEEE operations written, so a lane computes
+// what the same scalar expression computes.
+typedef float F4 __attribute__ ((vector_size (16)));
+typedef std::int32_t I4 __attribute__ ((vector_size (16)));
+typedef double D2 __attribute__ ((vector_size (16)));
+typedef std::int64_t L2 __attribute__ ((vector_size (16)));
+typedef std::uint32_t U4 __attribute__ ((vector_size (16)));
+
+inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
+inline D2 splat (double x) noexcept { return D2 { x, x }; }
+
+inline F4 load (const float* p) noexcept
 {
-    // Four lanes in one register through the compiler's vector extensions: SSE2 on
-    // x86-64 (nothing newer, so the binary runs on any x86-64), NEON on ARM, plain code
-    // elsewhere. Every lane does exactly the IEEE operations written, so a lane computes
-    // what the same scalar expression computes.
-    typedef float F4 __attribute__ ((vector_size (16)));
-    typedef std::int32_t I4 __attribute__ ((vector_size (16)));
-    typedef double D2 __attribute__ ((vector_size (16)));
-    typedef std::int64_t L2 __attribute__ ((vector_size (16)));
-    typedef std::uint32_t U4 __attribute__ ((vector_size (16)));
+    F4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
 
-    inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
-    inline D2 splat (double x) noexcept { return D2 { x, x }; }
+inline void store (float* p, F4 v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-    inline F4 load (const float* p) noexcept
-    {
-        F4 v;
-        std::memcpy (&v, p, sizeof v);
-        return v;
-    }
-
-    inline void store (float* p, F4 v) noexcept { std::memcpy (p, &v, sizeof v); }
-
-    // One frame of N interleaved channels (N = 1 or 2) into the low lanes; the others are
-    // 0. (Straight register loads: a partial copy through memory would stall the loop on
-    // every sample.)
-    template <int N>
-    inline F4 loadFrame (const float* p) noexcept
-    {
+// One frame of N interleaved channels (N = 1 or 2) into the low lanes; the others are
+// 0. (Straight register loads: a partial copy through memory would stall the loop on
+// every sample.)
+template <int N>
+inline F4 loadFrame (const float* p) noexcept
+{
 #if defined(__SSE2__)
-        if constexpr (N == 1)
-            return (F4) _mm_load_ss (p);
-        else
-            return (F4) _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+    if constexpr (N == 1)
+        return (F4) _mm_load_ss (p);
+    else
+        return (F4) _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
 #else
-        F4 v {};
-        std::memcpy (&v, p, sizeof (float) * N);
-        return v;
+    F4 v {};
+    std::memcpy (&v, p, sizeof (float) * N);
+    return v;
 #endif
-    }
+}
 
-    template <int N>
-    inline void storeFrame (float* p, F4 v) noexcept
-    {
+template <int N>
+inline void storeFrame (float* p, F4 v) noexcept
+{
 #if defined(__SSE2__)
-        if constexpr (N == 1)
-            _mm_store_ss (p, (__m128) v);
-        else
-            _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd ((__m128) v));
+    if constexpr (N == 1)
+        _mm_store_ss (p, (__m128) v);
+    else
+        _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd ((__m128) v));
 #else
-        std::memcpy (p, &v, sizeof (float) * N);
+    std::memcpy (p, &v, sizeof (float) * N);
 #endif
-    }
+}
 
-    // One sample from each of two channel buffers, in lanes 0 and 1.
-    inline F4 loadPair (const float* a, const float* b) noexcept
-    {
+// One sample from each of two channel buffers, in lanes 0 and 1.
+inline F4 loadPair (const float* a, const float* b) noexcept
+{
 #if defined(__SSE2__)
-        return (F4) _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b));
+    return (F4) _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b));
 #else
-        return F4 { *a, *b, 0.0f, 0.0f };
+    return F4 { *a, *b, 0.0f, 0.0f };
 #endif
-    }
+}
 
-    // Lanes picked from a (0-3) and b (4-7) by constant indices.
-    template <int L0, int L1, int L2, int L3>
-    inline F4 pick (F4 a, F4 b) noexcept
-    {
+// Lanes picked from a (0-3) and b (4-7) by constant indices.
+template <int L0, int L1, int L2, int L3>
+inline F4 pick (F4 a, F4 b) noexcept
+{
 #if defined(__clang__)
-        return __builtin_shufflevector (a, b, L0, L1, L2, L3);
+    return __builtin_shufflevector (a, b, L0, L1, L2, L3);
 #else
-        return __builtin_shuffle (a, b, I4 { L0, L1, L2, L3 });
+    return __builtin_shuffle (a, b, I4 { L0, L1, L2, L3 });
 #endif
-    }
+}
 
-    // Two-lane halves of two registers put together.
-    inline F4 lowHalves (F4 a, F4 b) noexcept { return pick<0, 1, 4, 5> (a, b); }
-    inline F4 highHalves (F4 a, F4 b) noexcept { return pick<2, 3, 6, 7> (a, b); }
-    inline F4 lowHalfHighHalf (F4 a, F4 b) noexcept { return pick<0, 1, 6, 7> (a, b); }
-    inline F4 highHalfLowHalf (F4 a, F4 b) noexcept { return pick<2, 3, 4, 5> (a, b); }
-    inline F4 swapHalves (F4 a) noexcept { return pick<2, 3, 0, 1> (a, a); }
+// Two-lane halves of two registers put together.
+inline F4 lowHalves (F4 a, F4 b) noexcept { return pick<0, 1, 4, 5> (a, b); }
+inline F4 highHalves (F4 a, F4 b) noexcept { return pick<2, 3, 6, 7> (a, b); }
+inline F4 lowHalfHighHalf (F4 a, F4 b) noexcept { return pick<0, 1, 6, 7> (a, b); }
+inline F4 highHalfLowHalf (F4 a, F4 b) noexcept { return pick<2, 3, 4, 5> (a, b); }
+inline F4 swapHalves (F4 a) noexcept { return pick<2, 3, 0, 1> (a, a); }
 
-    // The frame of N channels (N = 1 or 2) held in one half of a register.
-    template <int N, bool High>
-    inline void storeHalf (float* p, F4 v) noexcept
-    {
-        storeFrame<N> (p, High ? swapHalves (v) : v);
-    }
+// The frame of N channels (N = 1 or 2) held in one half of a register.
+template <int N, bool High>
+inline void storeHalf (float* p, F4 v) noexcept
+{
+    storeFrame<N> (p, High ? swapHalves (v) : v);
+}
 
-    // Lane-wise a where mask is set, b elsewhere (masks are the all-ones/all-zeros
-    // results of vector comparisons).
-    inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }
-    inline D2 select (L2 mask, D2 a, D2 b) noexcept { return (D2) ((mask & (L2) a) | (~mask & (L2) b)); }
-    inline I4 select (I4 mask, I4 a, I4 b) noexcept { return (mask & a) | (~mask & b); }
+// Lane-wise a where mask is set, b elsewhere (masks are the all-ones/all-zeros
+// results of vector comparisons).
+inline F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }
+inline D2 select (L2 mask, D2 a, D2 b) noexcept { return (D2) ((mask & (L2) a) | (~mask & (L2) b)); }
+inline I4 select (I4 mask, I4 a, I4 b) noexcept { return (mask & a) | (~mask & b); }
 
-    // std::min (a, b), std::max (a, b) and std::clamp (v, lo, hi) lane by lane, with the same
-    // choice for every input, NaN and signed zeros included: min keeps a unless b < a, max keeps
-    // a unless a < b (SSE's min and max with the operands swapped decide exactly so).
-    inline F4 min (F4 a, F4 b) noexcept
-    {
+// std::min (a, b), std::max (a, b) and std::clamp (v, lo, hi) lane by lane, with the same
+// choice for every input, NaN and signed zeros included: min keeps a unless b < a, max keeps
+// a unless a < b (SSE's min and max with the operands swapped decide exactly so).
+inline F4 min (F4 a, F4 b) noexcept
+{
 #if defined(__SSE2__)
-        return _mm_min_ps (b, a);
+    return _mm_min_ps (b, a);
 #else
-        return select (b < a, b, a);
+    return select (b < a, b, a);
 #endif
-    }
+}
 
-    inline F4 max (F4 a, F4 b) noexcept
-    {
+inline F4 max (F4 a, F4 b) noexcept
+{
 #if defined(__SSE2__)
-        return _mm_max_ps (b, a);
+    return _mm_max_ps (b, a);
 #else
-        return select (a < b, b, a);
+    return select (a < b, b, a);
 #endif
-    }
+}
 
-    // For lo <= hi.
-    inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return min (max (v, lo), hi); }
+// For lo <= hi.
+inline F4 clamp (F4 v, F4 lo, F4 hi) noexcept { return min (max (v, lo), hi); }
 
-    // Lane-wise conversions: exact for integers of magnitude below 2^24, and to the nearest
-    // integer in the current rounding mode (ties to even by default, as the scalar double
-    // trick of juce::roundToInt also rounds).
-    inline F4 toFloat (I4 x) noexcept { return __builtin_convertvector(x, F4); }
+// Lane-wise conversions: exact for integers of magnitude below 2^24, and to the nearest
+// integer in the current rounding mode (ties to even by default, as the scalar double
+// trick of juce::roundToInt also rounds).
+inline F4 toFloat (I4 x) noexcept { return __builtin_convertvector(x, F4); }
 
-    inline I4 roundToInt (F4 x) noexcept
-    {
+inline I4 roundToInt (F4 x) noexcept
+{
 #if defined(__SSE2__)
-        return (I4) _mm_cvtps_epi32 ((__m128) x);
+    return (I4) _mm_cvtps_epi32 ((__m128) x);
 #else
-        return I4 { (std::int32_t) std::lrint (x[0]), (std::int32_t) std::lrint (x[1]),
-                    (std::int32_t) std::lrint (x[2]), (std::int32_t) std::lrint (x[3]) };
+    return I4 { (std::int32_t) std::lrint (x[0]), (std::int32_t) std::lrint (x[1]), (std::int32_t) std::lrint (x[2]),
+                (std::int32_t) std::lrint (x[3]) };
 #endif
-    }
+}
 
-    // a * b + c: fused, with one rounding, where the build has FMA (the AVX2 curves), two
-    // roundings otherwise.
-    inline F4 muladd (F4 a, F4 b, F4 c) noexcept
-    {
+// a * b + c: fused, with one rounding, where the build has FMA (the AVX2 curves), two
+// roundings otherwise.
+inline F4 muladd (F4 a, F4 b, F4 c) noexcept
+{
 #if defined(__FMA__)
-        return _mm_fmadd_ps ((__m128) a, (__m128) b, (__m128) c);
+    return _mm_fmadd_ps ((__m128) a, (__m128) b, (__m128) c);
 #else
-        return a * b + c;
+    return a * b + c;
 #endif
-    }
+}
 
-    inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
-    inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
-    inline F4 withSign (F4 magnitude, F4 sign) noexcept { return (F4) ((I4) magnitude | (I4) sign); }
+inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
+inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
+inline F4 withSign (F4 magnitude, F4 sign) noexcept { return (F4) ((I4) magnitude | (I4) sign); }
 
-    inline F4 sqrt (F4 x) noexcept
-    {
+inline F4 sqrt (F4 x) noexcept
+{
 #if defined(__SSE2__)
-        return _mm_sqrt_ps (x);
+    return _mm_sqrt_ps (x);
 #else
-        return F4 { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
+    return F4 { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
 #endif
-    }
+}
 
-    inline bool any (I4 mask) noexcept
-    {
+inline bool any (I4 mask) noexcept
+{
 #if defined(__SSE2__)
-        return _mm_movemask_ps ((__m128) mask) != 0;
+    return _mm_movemask_ps ((__m128) mask) != 0;
 #else
-        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 #endif
-    }
+}
 
-    inline bool all (I4 mask) noexcept
-    {
+inline bool all (I4 mask) noexcept
+{
 #if defined(__SSE2__)
-        return _mm_movemask_ps ((__m128) mask) == 15;
+    return _mm_movemask_ps ((__m128) mask) == 15;
 #else
-        return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 #endif
-    }
+}
 
-    // The low and high pairs of lanes in double, and back.
-    inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }
-    inline D2 highToDouble (F4 x) noexcept { return D2 { (double) x[2], (double) x[3] }; }
-    inline F4 toFloat (D2 low, D2 high) noexcept
-    {
-        return F4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] };
-    }
+// The low and high pairs of lanes in double, and back.
+inline D2 lowToDouble (F4 x) noexcept { return D2 { (double) x[0], (double) x[1] }; }
+inline D2 highToDouble (F4 x) noexcept { return D2 { (double) x[2], (double) x[3] }; }
+inline F4 toFloat (D2 low, D2 high) noexcept
+{
+    return F4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] };
+}
 
-    // A function of doubles applied lane-wise to four-lane arguments, two lanes at a time,
-    // its result rounded to float once.
-    template <typename Fn, typename... Args>
-    inline F4 inDouble (Fn&& fn, Args... xs) noexcept
-    {
-        return toFloat (fn (lowToDouble (xs)...), fn (highToDouble (xs)...));
-    }
-} // namespace ZR_SIMD_BUILD
-} // namespace zr::simd
+// A function of doubles applied lane-wise to four-lane arguments, two lanes at a time,
+// its result rounded to float once.
+template <typename Fn, typename... Args>
+inline F4 inDouble (Fn&& fn, Args... xs) noexcept
+{
+    return toFloat (fn (lowToDouble (xs)...), fn (highToDouble (xs)...));
+}
+} // namespace zr::simd::inline ZR_SIMD_BUILD
