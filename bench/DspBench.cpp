@@ -4,17 +4,25 @@
 // and with the bare round trip of the engine's oversampler, the floor any engine at 4x
 // pays (beside it the framework's oversampler, which the engine's replaces). Prints
 // each case as a real-time factor, then the table of ratios from the same run (the
-// fastest of the repetitions, when --benchmark_repetitions is given).
+// fastest of the repetitions, when --benchmark_repetitions is given). Last, the curves'
+// SSE2 and AVX2 sets side by side (--simd runs that table alone).
+#include "engine/CurveKernels.h"
 #include "engine/Engine.h"
 #include "reference/ReferenceEngine.h"
 #include "state/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -178,6 +186,83 @@ public:
         }
     }
 };
+// CPU seconds of this thread.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// The engine on each curve set, 48 kHz stereo in 512-sample blocks: a second of audio
+// per case and set in each round, the cases and sets interleaved, medians printed.
+void compareCurveSets()
+{
+    constexpr double rate = 48000.0;
+    constexpr int rounds = 15;
+    const Variant cases[] { highInit, highFuzz, highFold, initProgram };
+    const zr::SimdPath paths[] { zr::SimdPath::sse2, zr::SimdPath::avx2 };
+    const bool haveAvx2 = zr::CurveKernels::of (zr::SimdPath::avx2) != nullptr;
+
+    struct Run
+    {
+        zr::EngineSettings settings;
+        zr::Engine engine;
+        std::vector<double> ms;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const auto v : cases)
+        for (const auto path : paths)
+        {
+            auto run = std::make_unique<Run>();
+            run->settings = zr::engineSettingsOf (zr::factoryPresets[0]);
+            if (v != initProgram)
+                run->settings.quality = zr::Quality::high;
+            if (v == highFuzz || v == highFold)
+                for (auto& band : run->settings.bands)
+                {
+                    band.model = v == highFuzz ? zr::ShapeModel::fuzz : zr::ShapeModel::fold;
+                    band.driveDb = 24.0f;
+                }
+            setenv ("ZR4_SIMD", zr::CurveKernels::nameOf (path), 1);
+            run->engine.prepare (rate, blockSize, run->settings);
+            runs.push_back (std::move (run));
+        }
+    unsetenv ("ZR4_SIMD");
+
+    const auto source = noiseSecond (2, rate);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int round = 0; round <= rounds; ++round)
+        for (auto& run : runs)
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            const auto begin = threadSeconds();
+            for (int start = 0; start + blockSize <= source.getNumSamples(); start += blockSize)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, source, ch, start, blockSize);
+                run->engine.process (block.getArrayOfWritePointers(), 2, blockSize, run->settings);
+            }
+            const auto blocks = source.getNumSamples() / blockSize;
+            if (round > 0) // the first round warms up
+                run->ms.push_back (1000.0 * (threadSeconds() - begin) * rate / (blocks * blockSize));
+        }
+
+    const auto median = [] (std::vector<double> v) {
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf ("\nCurve sets, 48 kHz stereo, 512-sample blocks, ms of CPU per second of audio, median of %d "
+                 "interleaved rounds%s:\n",
+                 rounds, haveAvx2 ? "" : " (no AVX2 with FMA here: both columns run SSE2)");
+    std::printf ("%-16s %9s %9s %10s\n", "case", "sse2", "avx2", "avx2/sse2");
+    for (size_t c = 0; c < std::size (cases); ++c)
+    {
+        const auto base = median (runs[2 * c]->ms), wide = median (runs[2 * c + 1]->ms);
+        const auto name = cases[c] == initProgram ? "Standard Init" : variantNames[cases[c]];
+        std::printf ("%-16s %9.2f %9.2f %9.2fx\n", name, base, wide, wide / base);
+    }
+}
 } // namespace
 
 BENCHMARK (process)
@@ -200,6 +285,11 @@ BENCHMARK (process)
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp (argv[argc - 1], "--simd") == 0)
+    {
+        compareCurveSets();
+        return 0;
+    }
     benchmark::Initialize (&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
@@ -228,6 +318,7 @@ int main (int argc, char** argv)
     for (int v = highInit; v < numVariants; ++v)
         if (const auto key = std::make_tuple (48000, v, (int) engine); t.count (key))
             std::printf ("%-7d %-16s %8.2f\n", 48000, variantNames[v], 1000.0 * t[key]);
+    compareCurveSets();
     benchmark::Shutdown();
     return 0;
 }

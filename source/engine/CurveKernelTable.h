@@ -1,11 +1,13 @@
 #pragma once
 
-// The curve loops, compiled in each translation unit that builds a set of
-// CurveKernels (once per instruction set): include it in one such file only.
+// The curve loops, compiled in each file that builds a set of CurveKernels (once per
+// instruction set). Everything here lives in that build's own namespace.
 
 #include "engine/CurveKernels.h"
 #include "engine/FastShaper.h"
 #include "engine/HighCurves.h"
+
+#include <utility>
 
 namespace zr
 {
@@ -38,16 +40,24 @@ inline namespace ZR_SIMD_BUILD
         }
 
         template <int... M>
-        constexpr CurveKernels table (SimdPath path, std::integer_sequence<int, M...>) noexcept
+        constexpr std::array<CurveKernels::HighCurve, numShapeModels>
+        highCurves (std::integer_sequence<int, M...>) noexcept
         {
-            return { { &highCurve<static_cast<ShapeModel> (M)>... },
-                     { &standardBand<static_cast<ShapeModel> (M)>... },
-                     path };
+            return { &highCurve<static_cast<ShapeModel> (M)>... };
         }
+
+        template <int... M>
+        constexpr std::array<CurveKernels::StandardBand, numShapeModels>
+        standardBands (std::integer_sequence<int, M...>) noexcept
+        {
+            return { &standardBand<static_cast<ShapeModel> (M)>... };
+        }
+
+        constexpr auto models = std::make_integer_sequence<int, numShapeModels> {};
 
         constexpr CurveKernels table (SimdPath path) noexcept
         {
-            return table (path, std::make_integer_sequence<int, numShapeModels> {});
+            return { highCurves (models), standardBands (models), path };
         }
     } // namespace kernels
 } // namespace ZR_SIMD_BUILD

@@ -5,15 +5,17 @@
 
 namespace zr
 {
-namespace detail
+namespace
 {
-    const CurveKernels sse2Kernels = kernels::table (SimdPath::sse2);
-} // namespace detail
+    constexpr CurveKernels sse2Kernels = kernels::table (SimdPath::sse2);
+} // namespace
+
+const CurveKernels& CurveKernels::baseline() noexcept { return sse2Kernels; }
 
 const CurveKernels* CurveKernels::of (SimdPath path) noexcept
 {
     if (path == SimdPath::sse2)
-        return &detail::sse2Kernels;
+        return &sse2Kernels;
 #if defined(ZR4_AVX2_KERNELS)
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return &detail::avx2Kernels;
@@ -25,8 +27,8 @@ const CurveKernels& CurveKernels::best() noexcept
 {
     const char* forced = std::getenv ("ZR4_SIMD");
     if (forced != nullptr && std::string_view (forced) == "sse2")
-        return detail::sse2Kernels;
+        return sse2Kernels;
     const auto* avx2 = of (SimdPath::avx2);
-    return avx2 != nullptr ? *avx2 : detail::sse2Kernels;
+    return avx2 != nullptr ? *avx2 : sse2Kernels;
 }
 } // namespace zr

@@ -1,5 +1,7 @@
-// Built with AVX2 and FMA enabled; reached only through CurveKernels::of, which checks
-// the processor first.
+// Built with AVX2 and FMA enabled, multiply-adds fused only where the curves ask (so
+// Standard's band mix rounds step by step as on SSE2); reached only through
+// CurveKernels::of, which asks the processor first. High's curves, which mix nothing,
+// come from CurveKernelsAvx2High.cpp.
 #include "engine/CurveKernelTable.h"
 
 #if ! defined(__AVX2__) || ! defined(__FMA__)
@@ -8,5 +10,5 @@
 
 namespace zr::detail
 {
-const CurveKernels avx2Kernels = kernels::table (SimdPath::avx2);
+const CurveKernels avx2Kernels { avx2HighCurves, kernels::standardBands (kernels::models), SimdPath::avx2 };
 } // namespace zr::detail

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/CurveKernels.h"
 #include "engine/FrameDelay.h"
 #include "engine/HalfBandStage.h"
-#include "engine/HighCurves.h"
 #include "engine/ShapeModel.h"
 
 #include <algorithm>
@@ -79,8 +79,8 @@ public:
 
     // The curve of the driven band in place, delayed by the band delay. The scratch
     // buffers hold frames << maxStages frames each.
-    template <ShapeModel Model, int Channels>
-    void process (float* values, int frames, float* scratchA, float* scratchB) noexcept
+    template <int Channels>
+    void process (CurveKernels::HighCurve curve, float* values, int frames, float* scratchA, float* scratchB) noexcept
     {
         float* top = values;
         float* spare = scratchA;
@@ -92,7 +92,7 @@ public:
         }
 
         const auto topFrames = frames << numStages;
-        shape<Model> (top, topFrames * Channels);
+        curve (top, topFrames * Channels);
         topPad.process<Channels> (top, topFrames);
 
         for (int s = numStages - 1; s >= 0; --s)
@@ -114,13 +114,6 @@ private:
         for (int s = 0; s < stages; ++s)
             samples += (2 * pairsOfStage[(size_t) s] - 1) << (stages - s);
         return samples;
-    }
-
-    template <ShapeModel Model>
-    static void shape (float* values, int count) noexcept
-    {
-        for (int q = 0; q < count; q += 4)
-            simd::store (values + q, highcurve::shape<Model> (simd::load (values + q)));
     }
 
     std::array<HalfBandStage, maxStages> stages;

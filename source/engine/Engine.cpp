@@ -25,6 +25,7 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     oversampler->prepare (hostBlock);
     hostRate = sampleRate;
     oversampledRate = sampleRate * 4.0;
+    curveKernels = &CurveKernels::best();
     prepareHighQuality();
 
     coefficientsValid = false;
@@ -249,23 +250,6 @@ namespace
         // Rounding up to whole registers reads a few values past the chunk: keep them 0.
         std::fill (out.begin() + length * Channels, out.begin() + length * Channels + 4, 0.0f);
     }
-
-    // One band's contribution to the shaped sum, four values at a time; a value whose
-    // level gain is not above 0 adds nothing, exactly as a skipped band does.
-    template <ShapeModel Model>
-    void accumulateBand (const float* band, const float* drive, const float* level, const float* bandMix, float* shaped,
-                         int count) noexcept
-    {
-        using namespace simd;
-        for (int i = 0; i < count; i += 4)
-        {
-            const F4 s = load (band + i);
-            const F4 gl = load (level + i);
-            const F4 y = fastcurve::shape<Model> (load (drive + i) * s);
-            const F4 contribution = gl * (s + (y - s) * load (bandMix + i));
-            store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
-        }
-    }
 } // namespace
 
 template <int Channels>
@@ -333,6 +317,8 @@ void Engine::splitIntoBands (float* const* channels, int start, int length) noex
     }
 }
 
+SimdPath Engine::getSimdPath() const noexcept { return curveKernels->path; }
+
 void Engine::shapeBands (int count, const std::array<bool, 4>& bandActive) noexcept
 {
     std::fill (chunk.shaped.begin(), chunk.shaped.begin() + count + 4, 0.0f);
@@ -346,17 +332,7 @@ void Engine::shapeBands (int count, const std::array<bool, 4>& bandActive) noexc
         const auto* drive = chunk.drive[k].data();
         const auto* level = chunk.level[k].data();
         const auto* bandMix = chunk.bandMix[k].data();
-        auto* shaped = chunk.shaped.data();
-        switch (bandModel[k])
-        {
-            case ShapeModel::tube: accumulateBand<ShapeModel::tube> (band, drive, level, bandMix, shaped, count); break;
-            case ShapeModel::tape: accumulateBand<ShapeModel::tape> (band, drive, level, bandMix, shaped, count); break;
-            case ShapeModel::transistor:
-                accumulateBand<ShapeModel::transistor> (band, drive, level, bandMix, shaped, count);
-                break;
-            case ShapeModel::fuzz: accumulateBand<ShapeModel::fuzz> (band, drive, level, bandMix, shaped, count); break;
-            case ShapeModel::fold: accumulateBand<ShapeModel::fold> (band, drive, level, bandMix, shaped, count); break;
-        }
+        curveKernels->standard[(size_t) bandModel[k]](band, drive, level, bandMix, chunk.shaped.data(), count);
     }
 }
 
@@ -404,15 +380,7 @@ void Engine::shapeBandHigh (size_t k, int length) noexcept
 
     auto* a = high.scratchA.data();
     auto* b = high.scratchB.data();
-    auto& curve = high.curves[k];
-    switch (bandModel[k])
-    {
-        case ShapeModel::tube: curve.process<ShapeModel::tube, Channels> (y, length, a, b); break;
-        case ShapeModel::tape: curve.process<ShapeModel::tape, Channels> (y, length, a, b); break;
-        case ShapeModel::transistor: curve.process<ShapeModel::transistor, Channels> (y, length, a, b); break;
-        case ShapeModel::fuzz: curve.process<ShapeModel::fuzz, Channels> (y, length, a, b); break;
-        case ShapeModel::fold: curve.process<ShapeModel::fold, Channels> (y, length, a, b); break;
-    }
+    high.curves[k].process<Channels> (curveKernels->high[(size_t) bandModel[k]], y, length, a, b);
     high.bandDry[k].process<Channels> (band, length);
 
     const float* level = chunk.level[k].data();

@@ -34,6 +34,9 @@ public:
 
     bool isPrepared() const noexcept { return oversampler != nullptr; }
 
+    // The instruction set the curves run on, chosen when prepared (see CurveKernels).
+    SimdPath getSimdPath() const noexcept;
+
     // The delay of the whole path in host samples in the mode the engine runs now, and
     // in either mode (0 while unprepared). prepare() readies both modes.
     int getLatencySamples() const noexcept;
@@ -62,6 +65,7 @@ public:
 
 private:
     std::unique_ptr<Oversampler4x> oversampler;
+    const CurveKernels* curveKernels = &CurveKernels::baseline();
     double hostRate = 44100.0;
     double oversampledRate = 176400.0;
 

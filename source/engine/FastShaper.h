@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace zr
+namespace zr::inline ZR_SIMD_BUILD
 {
 // The band transfer curves of Shaper, four inputs at a time. Each curve takes the
 // same single-precision steps as Shaper up to its library call; the library call is
@@ -43,12 +43,12 @@ namespace fastcurve
         const F4 r = (z - k * 0.693145752f) - k * 1.42860677e-6f;
 
         F4 p = splat (1.0f / 40320.0f);
-        p = p * r + 1.0f / 5040.0f;
-        p = p * r + 1.0f / 720.0f;
-        p = p * r + 1.0f / 120.0f;
-        p = p * r + 1.0f / 24.0f;
-        p = p * r + 1.0f / 6.0f;
-        p = p * r + 0.5f;
+        p = muladd (p, r, splat (1.0f / 5040.0f));
+        p = muladd (p, r, splat (1.0f / 720.0f));
+        p = muladd (p, r, splat (1.0f / 120.0f));
+        p = muladd (p, r, splat (1.0f / 24.0f));
+        p = muladd (p, r, splat (1.0f / 6.0f));
+        p = muladd (p, r, splat (0.5f));
         return { (F4) ((__builtin_convertvector(k, I4) + 127) << 23), r + (r * r) * p };
     }
 
@@ -82,12 +82,12 @@ namespace fastcurve
 
         const F4 r2 = r * r;
         F4 p = splat (-1.0f / 1307674368000.0f);
-        p = p * r2 + 1.0f / 6227020800.0f;
-        p = p * r2 + -1.0f / 39916800.0f;
-        p = p * r2 + 1.0f / 362880.0f;
-        p = p * r2 + -1.0f / 5040.0f;
-        p = p * r2 + 1.0f / 120.0f;
-        p = p * r2 + -1.0f / 6.0f;
+        p = muladd (p, r2, splat (1.0f / 6227020800.0f));
+        p = muladd (p, r2, splat (-1.0f / 39916800.0f));
+        p = muladd (p, r2, splat (1.0f / 362880.0f));
+        p = muladd (p, r2, splat (-1.0f / 5040.0f));
+        p = muladd (p, r2, splat (1.0f / 120.0f));
+        p = muladd (p, r2, splat (-1.0f / 6.0f));
         F4 s = r + r * (r2 * p);
 
         const I4 odd = (__builtin_convertvector(k, I4) & 1) << 31;
@@ -192,4 +192,4 @@ struct FastShaper
         return x;
     }
 };
-} // namespace zr
+} // namespace zr::inline ZR_SIMD_BUILD

@@ -2,7 +2,7 @@
 
 #include "engine/FastShaper.h"
 
-namespace zr
+namespace zr::inline ZR_SIMD_BUILD
 {
 // The band curves as High quality evaluates them, at up to 32 times the host rate:
 // the same curves as FastShaper, the double-precision refinements dropped. tanh keeps
@@ -64,4 +64,4 @@ namespace highcurve
         }
     }
 } // namespace highcurve
-} // namespace zr
+} // namespace zr::inline ZR_SIMD_BUILD

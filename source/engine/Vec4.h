@@ -7,12 +7,25 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+#if defined(__FMA__)
+    #include <immintrin.h>
+#endif
 
 #if ! defined(__GNUC__)
     #error "Vec4.h relies on the GCC/Clang vector extensions"
 #endif
 
-namespace zr::simd
+// The curves are compiled once per instruction set (see CurveKernels.h); each build's
+// inline functions live in a namespace of their own, so the linker never takes one
+// build's copy for another's. (A build with other floating-point flags names its own.)
+#if defined(ZR_SIMD_BUILD)
+#elif defined(__AVX2__) && defined(__FMA__)
+    #define ZR_SIMD_BUILD avx2
+#else
+    #define ZR_SIMD_BUILD base
+#endif
+
+namespace zr::simd::inline ZR_SIMD_BUILD
 {
 // Four lanes in one register through the compiler's vector extensions: SSE2 on
 // x86-64 (nothing newer, so the binary runs on any x86-64), NEON on ARM, plain code
@@ -147,6 +160,17 @@ inline I4 roundToInt (F4 x) noexcept
 #endif
 }
 
+// a * b + c: fused, with one rounding, where the build has FMA (the AVX2 curves), two
+// roundings otherwise.
+inline F4 muladd (F4 a, F4 b, F4 c) noexcept
+{
+#if defined(__FMA__)
+    return _mm_fmadd_ps ((__m128) a, (__m128) b, (__m128) c);
+#else
+    return a * b + c;
+#endif
+}
+
 inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
 inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
 inline F4 withSign (F4 magnitude, F4 sign) noexcept { return (F4) ((I4) magnitude | (I4) sign); }
@@ -193,4 +217,4 @@ inline F4 inDouble (Fn&& fn, Args... xs) noexcept
 {
     return toFloat (fn (lowToDouble (xs)...), fn (highToDouble (xs)...));
 }
-} // namespace zr::simd
+} // namespace zr::simd::inline ZR_SIMD_BUILD

@@ -1,0 +1,12 @@
+// High's curves for AVX2 with FMA, every multiply-add fused (in a namespace of their
+// own, ZR_SIMD_BUILD, as the rounding differs from CurveKernelsAvx2.cpp's build).
+#include "engine/CurveKernelTable.h"
+
+#if ! defined(__AVX2__) || ! defined(__FMA__)
+    #error "this file is compiled with -mavx2 -mfma"
+#endif
+
+namespace zr::detail
+{
+constexpr std::array<CurveKernels::HighCurve, numShapeModels> avx2HighCurves = kernels::highCurves (kernels::models);
+} // namespace zr::detail
