@@ -1,61 +1,18 @@
 // The delta switch on a showing face, driven through the window's own pointer events: where
 // it sits, what it is called, the one gesture a click makes and undo.
-#include "support/EditorTestSupport.h"
+#include "support/ShownFaceFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace zr
 {
 namespace
 {
-    struct HostLog : juce::AudioProcessorListener
-    {
-        std::map<int, int> begun, ended;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begun[i]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ended[i]; }
-    };
-
-    class EditorDelta : public editortest::EditorFixture
+    class EditorDelta : public editortest::ShownFaceFixture
     {
     protected:
-        void SetUp() override
-        {
-            EditorFixture::SetUp();
-            if (! editortest::haveDisplay())
-                return;
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            processor.addListener (&host);
-        }
-        void TearDown() override
-        {
-            processor.removeListener (&host);
-            editor->removeFromDesktop();
-            EditorFixture::TearDown();
-        }
-
-        void clickAt (juce::Point<float> facePoint)
-        {
-            auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto at = editor->getLocalPoint (&face(), facePoint);
-            const auto send = [&] (juce::ModifierKeys mods) {
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                        juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-            };
-            send ({});
-            send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-            send ({});
-        }
-
-        float delta() { return processor.apvts.getRawParameterValue ("delta")->load(); }
-        int deltaIndex() { return processor.apvts.getParameter ("delta")->getParameterIndex(); }
-
-        HostLog host;
+        float delta() { return raw ("delta"); }
+        int deltaIndex() { return indexOf ("delta"); }
     };
 
     TEST_F (EditorDelta, TheSwitchSitsBesideTheOutputGainClearOfEverythingElse)
