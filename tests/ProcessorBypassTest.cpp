@@ -1,6 +1,7 @@
 // The plug-in's own bypass as a host meets it: the bypassed output is the input delayed by
 // the latency the host was told of, a toggle fades, and the engine runs on underneath.
 #include "PluginProcessor.h"
+#include "support/ProcessorRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +14,9 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-using Stereo = std::array<std::vector<float>, 2>;
-
-void setParam (zr::ZR4Processor& p, const juce::String& id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-// Runs both channels through in blocks of `blockSize`; `beforeBlock (start)` may change
-// parameters between callbacks, as a host does. Processed on the message thread, so a
-// quality switch is reported from within the callback.
-Stereo run (zr::ZR4Processor& p, const Stereo& input, int blockSize, const std::function<void (int)>& beforeBlock = {})
-{
-    Stereo output;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto length = (int) input[0].size();
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = std::min (blockSize, length - start);
-        if (beforeBlock)
-            beforeBlock (start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
-        p.processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                output[(size_t) ch].push_back (block.getSample (ch, i));
-    }
-    return output;
-}
+using zr::processortest::run;
+using zr::processortest::setParam;
+using zr::processortest::Stereo;
 
 // Different sines on the two channels: 0.5 on the left, 0.3 on the right at 1.37 times it.
 Stereo sines (double rate, double hz, double seconds)

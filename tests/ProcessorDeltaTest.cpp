@@ -2,6 +2,7 @@
 // gain included, so what is heard is only what the plug-in changes. Each render comes from a
 // fresh processor given the same stereo input.
 #include "PluginProcessor.h"
+#include "support/ProcessorRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +15,9 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-using Stereo = std::array<std::vector<float>, 2>;
-
-void setParam (zr::ZR4Processor& p, const juce::String& id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-Stereo run (zr::ZR4Processor& p, const Stereo& input, int blockSize, const std::function<void (int)>& beforeBlock = {})
-{
-    Stereo output;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto length = (int) input[0].size();
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = std::min (blockSize, length - start);
-        if (beforeBlock)
-            beforeBlock (start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
-        p.processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                output[(size_t) ch].push_back (block.getSample (ch, i));
-    }
-    return output;
-}
+using zr::processortest::run;
+using zr::processortest::setParam;
+using zr::processortest::Stereo;
 
 // Different music on the two channels: a low and a high sine on the left at 0 dBFS together,
 // two others and a little noise on the right, quieter.
