@@ -64,7 +64,8 @@ Stereo render (zr::ZR4Processor& p, const Stereo& input, int blockSize, const st
             block.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
         p.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
-            output[(size_t) ch].insert (output[(size_t) ch].end(), block.getReadPointer (ch), block.getReadPointer (ch) + n);
+            output[(size_t) ch].insert (output[(size_t) ch].end(), block.getReadPointer (ch),
+                                        block.getReadPointer (ch) + n);
     }
     return output;
 }

@@ -289,10 +289,9 @@ FacePanel::~FacePanel() = default;
 
 FacePanel::Widgets FacePanel::widgets() noexcept
 {
-    return { bandDisplay, knobs,        switches,    soloLamps,    muteLamps,  clipLamp,
-             powerLamp,   inputMeter,   outputMeter, programNixie, programBox, prevButton,
-             nextButton,  qualityLever, qualityLamp, captions,     deltaSwitch, slotALamp,
-             slotBLamp,   copyButton };
+    return { bandDisplay, knobs,       switches,     soloLamps,  muteLamps,  clipLamp,   powerLamp,
+             inputMeter,  outputMeter, programNixie, programBox, prevButton, nextButton, qualityLever,
+             qualityLamp, captions,    deltaSwitch,  slotALamp,  slotBLamp,  copyButton };
 }
 
 void FacePanel::setUpProgramRow()
@@ -406,8 +405,9 @@ namespace
 
     juce::String slotTip (Slot lamp, Slot playing)
     {
-        return lamp == playing ? "Setting " + slotName (lamp) + ": playing; click " + slotName (otherThan (lamp)) + " to compare"
-                               : "Setting " + slotName (lamp) + ": click to switch to it";
+        return lamp == playing
+                   ? "Setting " + slotName (lamp) + ": playing; click " + slotName (otherThan (lamp)) + " to compare"
+                   : "Setting " + slotName (lamp) + ": click to switch to it";
     }
 } // namespace
 

@@ -191,9 +191,9 @@ void StateIO::write (juce::AudioProcessorValueTreeState& apvts, const ParameterV
     const auto other = slots.other();
     for (int i = 0; i < numParameters; ++i)
         if (param::isSound (i))
-            state.appendChild (
-                juce::ValueTree (otherTag, { { idProperty, param::idOf (i) }, { valueProperty, other[(size_t) i] } }),
-                nullptr);
+            state.appendChild (juce::ValueTree (otherTag, { { idProperty, param::idOf (i) },
+                                                            { valueProperty, other[(size_t) i] } }),
+                               nullptr);
 
     destData.reset();
     if (auto xml = state.createXml())

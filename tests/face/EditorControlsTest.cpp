@@ -195,10 +195,11 @@ namespace
             return "something else: " + c->getTitle();
         };
         const std::vector<juce::String> expected {
-            "prev",   "program", "next",   "A",      "copy",   "B",      "quality", "power",  "display", "lowCut", "xover1",
-            "xover2", "xover3",  "highCut", "input", "output", "drive1", "shape1",  "level1", "bmix1",   "solo1",  "mute1",
-            "drive2", "shape2",  "level2", "bmix2",  "solo2",  "mute2",  "drive3",  "shape3", "level3",  "bmix3",  "solo3",
-            "mute3",  "drive4",  "shape4", "level4", "bmix4",  "solo4",  "mute4",   "mix",    "delta",
+            "prev",   "program", "next",   "A",      "copy",    "B",      "quality", "power",  "display",
+            "lowCut", "xover1",  "xover2", "xover3", "highCut", "input",  "output",  "drive1", "shape1",
+            "level1", "bmix1",   "solo1",  "mute1",  "drive2",  "shape2", "level2",  "bmix2",  "solo2",
+            "mute2",  "drive3",  "shape3", "level3", "bmix3",   "solo3",  "mute3",   "drive4", "shape4",
+            "level4", "bmix4",   "solo4",  "mute4",  "mix",     "delta",
         };
 
         auto traverser = editor->createKeyboardFocusTraverser();

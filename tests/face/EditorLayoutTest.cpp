@@ -55,7 +55,8 @@ namespace
         EXPECT_EQ (face().widgets().switches.size(), 8u);
         EXPECT_EQ (face().widgets().soloLamps.size(), 4u);
         EXPECT_EQ (face().widgets().muteLamps.size(), 4u);
-        EXPECT_EQ (face().widgets().captions.size(), 15u); // solo and mute, A, B and COMPARE, QUALITY, HIGH and STD, then DELTA
+        EXPECT_EQ (face().widgets().captions.size(),
+                   15u); // solo and mute, A, B and COMPARE, QUALITY, HIGH and STD, then DELTA
         EXPECT_TRUE (lit (face().widgets().powerLamp));
         EXPECT_FALSE (lit (face().widgets().clipLamp));
         for (size_t i = 0; i < 4; ++i)

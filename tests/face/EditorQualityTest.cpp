@@ -61,8 +61,8 @@ namespace
         face().widgets().nextButton.grabKeyboardFocus();
         ASSERT_TRUE (face().widgets().nextButton.hasKeyboardFocus (false));
         // Past the A/B row's three stops.
-        for (auto* stop : std::initializer_list<juce::Component*> { &face().widgets().slotALamp, &face().widgets().copyButton,
-                                                                    &face().widgets().slotBLamp })
+        for (auto* stop : std::initializer_list<juce::Component*> {
+                 &face().widgets().slotALamp, &face().widgets().copyButton, &face().widgets().slotBLamp })
         {
             EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
             ASSERT_TRUE (stop->hasKeyboardFocus (false)) << "Tab went elsewhere";

@@ -160,8 +160,10 @@ TEST (Comparison, ASwitchIsOneGesturePerParameterThatDiffersAndLeavesTheUsersSet
     p.removeListener (&host);
 
     // B differs from A in drive2, shape1, xover2, mute3 and output: one gesture each.
-    const std::map<int, int> once { { indexOf (p, "drive2"), 1 }, { indexOf (p, "shape1"), 1 },
-                                    { indexOf (p, "xover2"), 1 }, { indexOf (p, "mute3"), 1 },
+    const std::map<int, int> once { { indexOf (p, "drive2"), 1 },
+                                    { indexOf (p, "shape1"), 1 },
+                                    { indexOf (p, "xover2"), 1 },
+                                    { indexOf (p, "mute3"), 1 },
                                     { indexOf (p, "output"), 1 } };
     EXPECT_EQ (host.begun, once);
     EXPECT_EQ (host.ended, once);
