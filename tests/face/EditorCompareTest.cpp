@@ -46,8 +46,9 @@ namespace
         {
             EXPECT_EQ (raw ("drive2"), 0.0f);
             EXPECT_EQ (raw ("shape1"), 0.0f);
-            EXPECT_NEAR (raw ("xover2"), processor.apvts.getParameter ("xover2")->convertFrom0to1 (
-                                             processor.apvts.getParameter ("xover2")->getDefaultValue()),
+            EXPECT_NEAR (raw ("xover2"),
+                         processor.apvts.getParameter ("xover2")->convertFrom0to1 (
+                             processor.apvts.getParameter ("xover2")->getDefaultValue()),
                          0.01f);
         }
     };
@@ -75,7 +76,8 @@ namespace
         } engraved[] { { "A", { 599, 22, 16, 20 } }, { "B", { 650, 22, 16, 20 } }, { "COMPARE", { 700, 22, 84, 20 } } };
         for (const auto& e : engraved)
         {
-            const auto found = std::find_if (captions.begin(), captions.end(), [&] (const auto& c) { return c.text == e.text; });
+            const auto found = std::find_if (captions.begin(), captions.end(),
+                                             [&] (const auto& c) { return c.text == e.text; });
             ASSERT_NE (found, captions.end()) << e.text;
             EXPECT_EQ (found->area, e.area) << e.text;
         }
@@ -86,7 +88,8 @@ namespace
         {
             if (child == &lampA() || child == &lampB() || child == &copy())
                 continue;
-            EXPECT_FALSE (child->getBounds().intersects (row)) << child->getTitle() << " " << child->getBounds().toString();
+            EXPECT_FALSE (child->getBounds().intersects (row))
+                << child->getTitle() << " " << child->getBounds().toString();
         }
     }
 
@@ -104,7 +107,9 @@ namespace
         EXPECT_EQ (playing(), Slot::b);
         expectFresh();
         EXPECT_EQ (raw ("quality"), 1.0f) << "the quality mode is no slot's";
-        const std::map<int, int> once { { indexOf ("drive2"), 1 }, { indexOf ("shape1"), 1 }, { indexOf ("xover2"), 1 } };
+        const std::map<int, int> once { { indexOf ("drive2"), 1 },
+                                        { indexOf ("shape1"), 1 },
+                                        { indexOf ("xover2"), 1 } };
         EXPECT_EQ (host.begun, once);
         EXPECT_EQ (host.ended, once);
         expectShown (Slot::b);
