@@ -157,6 +157,15 @@ namespace
         click (lampB());
         EXPECT_EQ (playing(), Slot::b);
         expectFresh();
+
+        // From the keyboard: Return on the focused button copies B, edited, onto A.
+        editortest::setParam (processor, "drive2", -6.0f);
+        copy().grabKeyboardFocus();
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        click (lampA());
+        EXPECT_EQ (playing(), Slot::a);
+        EXPECT_EQ (raw ("drive2"), -6.0f);
     }
 
     TEST_F (EditorCompare, AProgramChosenOnTheFaceGoesIntoThePlayingSettingAndUndoesWithIt)
