@@ -23,12 +23,12 @@ void setParam (zr::ZR4Processor& p, const juce::String& id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-// Setting B against the fresh A (Tube, the default edges): Tape on every band, the
+// Setting B against the fresh A (Tube, the default edges): `model` on every band, the
 // crossovers moved, band 2 driven, band 4 muted.
-void makeSettingB (zr::ZR4Processor& p)
+void makeSettingB (zr::ZR4Processor& p, int model = 1)
 {
     for (int b = 1; b <= 4; ++b)
-        setParam (p, "shape" + juce::String (b), 1.0f);
+        setParam (p, "shape" + juce::String (b), (float) model);
     setParam (p, "xover1", 300.0f);
     setParam (p, "xover2", 2500.0f);
     setParam (p, "drive2", 6.0f);
@@ -94,51 +94,60 @@ double rmsOf (const std::vector<float>& a, size_t from, const std::vector<float>
 
 TEST (ProcessorComparison, ASwitchStepsNoMoreThanEitherSettingOnItsOwn)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const int blockSize : { 64, 512 })
-        {
-            SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
-            const auto input = music (rate, 0.6);
-            const auto switchAt = (size_t) (0.3 * rate) / (size_t) blockSize * (size_t) blockSize;
-            const auto warm = (size_t) (0.1 * rate);
-
-            // Each setting alone, from a fresh processor: what it steps by itself.
-            const auto alone = [&] (bool b) {
-                zr::ZR4Processor p;
-                if (b)
-                    makeSettingB (p);
-                p.prepareToPlay (rate, blockSize);
-                return render (p, input, blockSize, [] (int) {});
-            };
-            const auto a = alone (false), b = alone (true);
-            const auto steady = std::max (largestStep (a, warm, a[0].size()), largestStep (b, warm, b[0].size()));
-
-            // A, with B made and switched to mid-way, as the face does it.
-            zr::ZR4Processor p;
-            p.comparison().switchSlots();
-            makeSettingB (p);
-            p.comparison().switchSlots();
-            ASSERT_EQ (p.comparison().current(), zr::ComparisonSlots::Slot::a);
-            p.prepareToPlay (rate, blockSize);
-            const auto switched = render (p, input, blockSize, [&] (int start) {
-                if ((size_t) start == switchAt)
-                    p.comparison().switchSlots();
-            });
-            EXPECT_EQ (p.comparison().current(), zr::ComparisonSlots::Slot::b);
-
-            // The fade's own slope adds a few thousandths of the signal at most.
-            const auto across = largestStep (switched, switchAt - 64, switchAt + (size_t) (0.05 * rate));
-            EXPECT_LE (across, steady + 0.004f) << "steady " << steady;
-            EXPECT_LE (largestStep (switched, warm, switchAt), largestStep (a, warm, switchAt) + 1e-6f);
-
-            // The switch went through: before it A is heard, well after it B.
-            for (size_t ch = 0; ch < 2; ++ch)
+    for (int model = 0; model < zr::numShapeModels; ++model)
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int blockSize : { 64, 512 })
             {
-                const auto late = switchAt + (size_t) (0.15 * rate);
-                EXPECT_LT (rmsOf (switched[ch], late, &b[ch]), 1e-3 * rmsOf (b[ch], late)) << "channel " << ch;
-                EXPECT_GT (rmsOf (switched[ch], late, &a[ch]), 0.05 * rmsOf (a[ch], late)) << "channel " << ch;
+                SCOPED_TRACE (juce::String (zr::shapeModels[model].name) + " in B, " + juce::String (rate)
+                              + " Hz, blocks of " + juce::String (blockSize));
+                const auto input = music (rate, 0.6);
+                const auto switchAt = (size_t) (0.3 * rate) / (size_t) blockSize * (size_t) blockSize;
+                const auto warm = (size_t) (0.1 * rate);
+
+                // Each setting alone, from a fresh processor: what it steps by itself.
+                const auto alone = [&] (bool b) {
+                    zr::ZR4Processor p;
+                    if (b)
+                        makeSettingB (p, model);
+                    p.prepareToPlay (rate, blockSize);
+                    return render (p, input, blockSize, [] (int) {});
+                };
+                const auto a = alone (false), b = alone (true);
+                const auto steady = std::max (largestStep (a, warm, a[0].size()), largestStep (b, warm, b[0].size()));
+
+                // A, with B made and switched to mid-way, as the face does it.
+                zr::ZR4Processor p;
+                p.comparison().switchSlots();
+                makeSettingB (p, model);
+                p.comparison().switchSlots();
+                ASSERT_EQ (p.comparison().current(), zr::ComparisonSlots::Slot::a);
+                p.prepareToPlay (rate, blockSize);
+                const auto switched = render (p, input, blockSize, [&] (int start) {
+                    if ((size_t) start == switchAt)
+                        p.comparison().switchSlots();
+                });
+                EXPECT_EQ (p.comparison().current(), zr::ComparisonSlots::Slot::b);
+
+                // The fade's own slope, a raised cosine over 8 ms, adds at most pi / 2 per fade of the
+                // signal's peak.
+                const auto from = switchAt - 64, to = switchAt + (size_t) (0.05 * rate);
+                float peak = 0.0f;
+                for (const auto& channel : switched)
+                    for (auto i = from; i < to; ++i)
+                        peak = std::max (peak, std::abs (channel[i]));
+                const auto slope = (float) (pi / 2.0 / (0.008 * rate)) * peak;
+                const auto across = largestStep (switched, from, to);
+                EXPECT_LE (across, steady + slope) << "steady " << steady << ", the fade's slope " << slope;
+                EXPECT_LE (largestStep (switched, warm, switchAt), largestStep (a, warm, switchAt) + 1e-6f);
+
+                // The switch went through: before it A is heard, well after it B.
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const auto late = switchAt + (size_t) (0.15 * rate);
+                    EXPECT_LT (rmsOf (switched[ch], late, &b[ch]), 1e-3 * rmsOf (b[ch], late)) << "channel " << ch;
+                    EXPECT_GT (rmsOf (switched[ch], late, &a[ch]), 0.05 * rmsOf (a[ch], late)) << "channel " << ch;
+                }
             }
-        }
 }
 
 TEST (ProcessorComparison, BypassedASwitchIsTakenAtOnceAndTheDrySignalNeverDips)
