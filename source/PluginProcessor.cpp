@@ -58,6 +58,9 @@ void ZR4Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
                          parameterValues.read (param::bypass) >= 0.5f, latency);
     tailSeconds.store (engine.getTailSeconds());
     spectrumFeed.prepare (sampleRate);
+    switchFade.prepare (sampleRate);
+    heldSettings = settings;
+    switchesTaken = slots.switchCount();
 
     // Here too, not only when the mode changes: a host re-prepares after a latency change
     // and must find the latency it was told of.
@@ -194,10 +197,47 @@ void ZR4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
+bool ZR4Processor::takeSwitch() noexcept
+{
+    // Even: no switch is writing. Read after the settings and unchanged, it vouches that
+    // every value read is the new slot's.
+    const auto count = slots.switchCount();
+    if ((count & 1u) != 0)
+        return false;
+    const auto settings = engineSettings();
+    if (slots.switchCount() != count)
+        return false;
+    heldSettings = settings;
+    switchesTaken = count;
+    return true;
+}
+
 void ZR4Processor::processWithBypass (float* const* channels, int nch, int numSamples)
 {
-    processThroughBypass (engine, qualityFade, bypassBlend, channels, nch, numSamples, engineSettings(),
-                          parameterValues.read (param::bypass) >= 0.5f, reportedLatency.load());
+    const bool bypassed = parameterValues.read (param::bypass) >= 0.5f;
+    const auto settings = engineSettings();
+    // An A/B switch steps shapes and edges: the old settings play on while the output fades
+    // out, the new ones come in at the bottom. Bypassed, only the dry signal is heard, so
+    // the switch is taken at once.
+    if (slots.switchCount() != switchesTaken)
+    {
+        if (! bypassed || switchFade.isHolding() || ! takeSwitch())
+            switchFade.request();
+    }
+    else if (! switchFade.isHolding())
+        heldSettings = settings;
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (switchFade.isSilent() && takeSwitch())
+            switchFade.resume();
+        const auto length = switchFade.next (numSamples - done);
+        float* const piece[2] { channels[0] + done, nch > 1 ? channels[1] + done : nullptr };
+        processThroughBypass (engine, qualityFade, bypassBlend, piece, nch, length, heldSettings, bypassed,
+                              reportedLatency.load());
+        switchFade.apply (piece, nch, length);
+        done += length;
+    }
     wantedLatency.store (qualityFade.latencyWanted());
 }
 
@@ -259,7 +299,8 @@ void ZR4Processor::changeProgramName (int, const juce::String&)
 
 void ZR4Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateIO::write (apvts, parameterValues, { currentProgram.load(), spectrumSource.load(), editorSize() }, destData);
+    StateIO::write (apvts, parameterValues, { currentProgram.load(), spectrumSource.load(), editorSize() }, slots,
+                    destData);
 }
 
 std::unique_ptr<juce::XmlElement> ZR4Processor::readStateDocument (const void* data, int sizeInBytes)
@@ -278,6 +319,7 @@ void ZR4Processor::setStateInformation (const void* data, int sizeInBytes)
     spectrumSource.store (session.spectrum);
     setEditorSize (session.editorSize);
     StateIO::restoreParameters (apvts, parameterValues, *document);
+    StateIO::restoreSlots (*document, slots);
 }
 
 juce::Point<int> ZR4Processor::editorSize() const noexcept

@@ -5,7 +5,9 @@
 #include "engine/Engine.h"
 #include "engine/QualityFade.h"
 #include "engine/SpectrumFeed.h"
+#include "engine/SwitchFade.h"
 #include "face/GestureRelay.h"
+#include "state/ComparisonSlots.h"
 #include "state/EditorSize.h"
 #include "state/FactoryPresets.h"
 #include "state/ParameterValues.h"
@@ -116,6 +118,9 @@ public:
     // processor's only listener for its whole life.
     GestureRelay& gestures() noexcept { return gestureRelay; }
 
+    // The A and B settings: the live parameters are the current one's. Message thread.
+    ComparisonSlots& comparison() noexcept { return slots; }
+
 private:
     GestureRelay gestureRelay { *this };
     Engine engine;
@@ -149,6 +154,15 @@ private:
 
     // Every parameter's value behind the finite-value guard, by parameter index.
     ParameterValues parameterValues { apvts };
+    ComparisonSlots slots { apvts, parameterValues };
+
+    // An A/B switch heard on the audio thread: the settings played while the output fades
+    // out (the last ones read before the switch), and the switches taken so far.
+    SwitchFade switchFade;
+    EngineSettings heldSettings;
+    std::uint32_t switchesTaken = 0;
+    // The settings of a switch that has finished writing the parameters, if one has.
+    bool takeSwitch() noexcept;
 
     // The timer polls wantedLatency; processBlock reports it itself when it runs on the
     // message thread, and an offline host's processBlock waits a little for the timer.

@@ -1,15 +1,12 @@
 #include "engine/QualityFade.h"
 
+#include "engine/FadeCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zr
 {
-namespace
-{
-    constexpr double pi = 3.14159265358979323846;
-}
-
 void QualityFade::prepare (double sampleRate, Quality startMode, std::array<int, 2> latencies) noexcept
 {
     phase = Phase::steady;
@@ -75,13 +72,7 @@ QualityFade::Segment QualityFade::next (Quality wanted, int reportedLatency, int
     return { mode, std::min (maxSamples, remainingInPhase()) };
 }
 
-float QualityFade::gainAt (int pos) const noexcept
-{
-    // A raised cosine: its steepest slope, pi / 2 per fade, keeps the step it adds to
-    // any sample below a few thousandths of that sample.
-    const auto x = (double) pos / (double) fadeLength;
-    return (float) (0.5 - 0.5 * std::cos (pi * x));
-}
+float QualityFade::gainAt (int pos) const noexcept { return fadeGain (pos, fadeLength); }
 
 void QualityFade::apply (float* const* channels, int numChannels, int numSamples) noexcept
 {

@@ -12,8 +12,8 @@
 namespace zr
 {
 // Undo and redo of what the user does on the face: one step per change gesture (a drag, a
-// key step, a typed value, a switch flip), one per burst of wheel notches on one control, and
-// one per program chosen. Only gestures are recorded, so the host's own automation, which
+// key step, a typed value, a switch flip), one per burst of wheel notches on one control,
+// one per program chosen and one per A/B switch or copy. Only gestures are recorded, so the host's own automation, which
 // comes without them, never is. It hears the gestures through the processor's relay, on
 // the message thread alone, whichever thread made them.
 class EditorHistory : private GestureRelay::Receiver
@@ -33,6 +33,17 @@ public:
             return;
         record (new StateStep (*this, std::move (programBefore), saveState()), true);
         programBefore.reset();
+    }
+
+    // Makes a change of the face's own one step (an A/B switch, a copy): runs `change` now
+    // and again for a redo, `revert` for an undo. The gestures they make are not steps.
+    void perform (std::function<void()> change, std::function<void()> revert)
+    {
+        {
+            const juce::ScopedValueSetter<bool> replaying (isReplaying, true);
+            change();
+        }
+        record (new CallStep (std::move (change), std::move (revert)), true);
     }
 
     // While a gesture is open (a drag, say) its step is not made yet, so an undo then would
@@ -105,6 +116,29 @@ private:
         }
         juce::AudioProcessorParameter& param;
         float before, after;
+    };
+
+    // A change made by calls, already made when it is recorded.
+    struct CallStep : juce::UndoableAction
+    {
+        CallStep (std::function<void()> change, std::function<void()> revert)
+            : forward (std::move (change)), back (std::move (revert))
+        {
+        }
+        bool perform() override
+        {
+            if (! std::exchange (recorded, true))
+                return true; // the record of a change already made
+            forward();
+            return true;
+        }
+        bool undo() override
+        {
+            back();
+            return true;
+        }
+        std::function<void()> forward, back;
+        bool recorded = false;
     };
 
     // Restores a whole state, program included, as a restored session would.

@@ -41,6 +41,8 @@ struct FacePanel::Placement
         qualityLever,
         qualityLamp,
         deltaSwitch,
+        slotLamp,
+        copyButton,
         caption
     };
 
@@ -66,7 +68,7 @@ namespace
     constexpr int bandColumnPitch = 206;
     constexpr auto noKnob = KnobStyle::bar; // the style column of rows that place no knob
 
-    // Tab walks the face as it reads: the program row, the quality lever and the power lamp, the band display,
+    // Tab walks the face as it reads: the program row, the A/B comparison above it, the quality lever and the power lamp, the band display,
     // the edge and gain knobs, each band's column from the top, then the master mix and delta listen.
     enum TabRank
     {
@@ -74,6 +76,7 @@ namespace
         previousProgram,
         programList,
         nextProgram,
+        compare,
         quality,
         power,
         display,
@@ -117,6 +120,14 @@ namespace
             { Part::programBox, {}, "", noKnob, { 568, 55, 288, 36 }, programList },
             { Part::prevButton, {}, "", noKnob, { 526, 56, 34, 34 }, previousProgram },
             { Part::nextButton, {}, "", noKnob, { 864, 56, 34, 34 }, nextProgram },
+            // A/B comparison over the program list it complements: the lamps of the two
+            // settings, the copy button between them.
+            { Part::slotLamp, "A", "", noKnob, { 572, 20, 24, 24 }, compare },
+            { Part::caption, {}, "A", noKnob, { 599, 22, 16, 20 } },
+            { Part::copyButton, {}, "", noKnob, { 618, 18, 28, 28 }, compare },
+            { Part::caption, {}, "B", noKnob, { 650, 22, 16, 20 } },
+            { Part::slotLamp, "B", "", noKnob, { 666, 20, 24, 24 }, compare },
+            { Part::caption, {}, "COMPARE", noKnob, { 700, 22, 84, 20 } },
             // The quality mode, in the free corner between the program row and the power lamp:
             // lever up is High, and the lamp beside it lights with it.
             { Part::qualityLever, id::quality, "", noKnob, { 944, 42, 30, 52 }, quality },
@@ -160,6 +171,8 @@ juce::Component& FacePanel::childFor (const Placement& row, int band)
         case Part::qualityLever: return qualityLever;
         case Part::qualityLamp: return qualityLamp;
         case Part::deltaSwitch: return deltaSwitch;
+        case Part::slotLamp: return row.id == "A" ? slotALamp : slotBLamp;
+        case Part::copyButton: return copyButton;
         case Part::bandDisplay: return bandDisplay;
         case Part::bandCaption:
         case Part::caption: break; // engraved by the background, placed by place() itself
@@ -230,7 +243,10 @@ FacePanel::FacePanel (ZR4Processor& p)
       nextButton (">", "Next program"),
       qualityLever (p.apvts, id::quality),
       qualityLamp (ui::phosphor),
-      deltaSwitch (p.apvts, id::delta)
+      deltaSwitch (p.apvts, id::delta),
+      slotALamp (ui::phosphor),
+      slotBLamp (ui::phosphor),
+      copyButton (">", "Copy setting")
 {
     placeChildren();
     bandDisplay.spectrumChoice = &processor.spectrumSource;
@@ -252,6 +268,10 @@ FacePanel::FacePanel (ZR4Processor& p)
     powerLamp.makeSwitch ([this] { toggleBypass(); });
     showBypass();
     qualityLamp.setOn (qualityValue->load() >= 0.5f);
+    slotALamp.makeSwitch ([this] { switchToSlot (ComparisonSlots::Slot::a); });
+    slotBLamp.makeSwitch ([this] { switchToSlot (ComparisonSlots::Slot::b); });
+    copyButton.onClick = [this] { copySlot(); };
+    showSlots();
     setUpProgramRow();
     describeForUsers();
     groupWheelBursts();
@@ -269,9 +289,9 @@ FacePanel::~FacePanel() = default;
 
 FacePanel::Widgets FacePanel::widgets() noexcept
 {
-    return { bandDisplay, knobs,        switches,    soloLamps,    muteLamps,  clipLamp,
-             powerLamp,   inputMeter,   outputMeter, programNixie, programBox, prevButton,
-             nextButton,  qualityLever, qualityLamp, captions,     deltaSwitch };
+    return { bandDisplay, knobs,       switches,     soloLamps,  muteLamps,  clipLamp,   powerLamp,
+             inputMeter,  outputMeter, programNixie, programBox, prevButton, nextButton, qualityLever,
+             qualityLamp, captions,    deltaSwitch,  slotALamp,  slotBLamp,  copyButton };
 }
 
 void FacePanel::setUpProgramRow()
@@ -337,6 +357,11 @@ void FacePanel::describeForUsers()
     programNixie.setTitle ("Program number");
     qualityLever.setTooltip ("Quality: High keeps the distortion clean at any drive, and adds latency and CPU");
     qualityLamp.setTitle ("Quality lamp");
+    slotALamp.setTitle ("Setting A");
+    slotBLamp.setTitle ("Setting B");
+    slotALamp.setDescription ("Lit while setting A plays; Space or Return switches to it");
+    slotBLamp.setDescription ("Lit while setting B plays; Space or Return switches to it");
+    copyButton.setTitle ("Copy setting");
     deltaSwitch.setTitle ("Delta listen");
     deltaSwitch.setTooltip ("Delta: hear only what the plug-in changes, the output less the clean signal");
     for (size_t i = 0; i < soloLamps.size(); ++i)
@@ -370,6 +395,54 @@ void FacePanel::showBypass()
     powerLamp.setOn (processing);
     if (powerLamp.getTooltip() != powerTip (processing))
         powerLamp.setTooltip (powerTip (processing));
+}
+
+namespace
+{
+    using Slot = ComparisonSlots::Slot;
+    juce::String slotName (Slot slot) { return slot == Slot::a ? "A" : "B"; }
+    Slot otherThan (Slot slot) { return slot == Slot::a ? Slot::b : Slot::a; }
+
+    juce::String slotTip (Slot lamp, Slot playing)
+    {
+        return lamp == playing
+                   ? "Setting " + slotName (lamp) + ": playing; click " + slotName (otherThan (lamp)) + " to compare"
+                   : "Setting " + slotName (lamp) + ": click to switch to it";
+    }
+} // namespace
+
+void FacePanel::switchToSlot (Slot slot)
+{
+    auto& slots = processor.comparison();
+    if (slots.current() == slot)
+        return;
+    // A switch back is its undo: the values it swaps out come back, with which slot plays.
+    history.perform ([&slots] { slots.switchSlots(); }, [&slots] { slots.switchSlots(); });
+    showSlots();
+}
+
+void FacePanel::copySlot()
+{
+    auto& slots = processor.comparison();
+    history.perform ([&slots] { slots.copyToOther(); }, [&slots, before = slots.other()] { slots.setOther (before); });
+}
+
+void FacePanel::showSlots()
+{
+    // Follows the processor, so an undo or a restored state shows too.
+    const auto playing = processor.comparison().current();
+    slotALamp.setOn (playing == Slot::a);
+    slotBLamp.setOn (playing == Slot::b);
+    for (auto* lamp : { &slotALamp, &slotBLamp })
+        if (const auto tip = slotTip (lamp == &slotALamp ? Slot::a : Slot::b, playing); lamp->getTooltip() != tip)
+            lamp->setTooltip (tip);
+
+    const auto arrow = playing == Slot::a ? ">" : "<";
+    if (copyButton.getButtonText() != arrow)
+        copyButton.setButtonText (arrow);
+    const auto copyTip = "Copy: setting " + slotName (playing) + " onto " + slotName (otherThan (playing));
+    if (copyButton.getTooltip() != copyTip)
+        copyButton.setTooltip (copyTip);
 }
 
 juce::String FacePanel::tooltipAt (juce::Point<int> p) const
@@ -506,6 +579,7 @@ void FacePanel::tick (float dt)
     }
     qualityLamp.setOn (qualityValue->load() >= 0.5f);
     showBypass();
+    showSlots();
 
     if (const int p = processor.getCurrentProgram(); p != lastProgram)
     {

@@ -106,6 +106,9 @@ public:
         Lamp& qualityLamp;
         const std::vector<Caption>& captions;
         ToggleSwitch& deltaSwitch;
+        Lamp& slotALamp;
+        Lamp& slotBLamp;
+        juce::TextButton& copyButton;
     };
     Widgets widgets() noexcept;
 
@@ -148,6 +151,11 @@ private:
     Lamp qualityLamp;
     // Delta listen: lever up hears only what the plug-in changes.
     ToggleSwitch deltaSwitch;
+    // A/B comparison: the lit lamp's setting plays, a click on the other switches to it, and
+    // the button between them copies the one playing onto the other (its arrow points there).
+    Lamp slotALamp;
+    Lamp slotBLamp;
+    juce::TextButton copyButton;
     std::vector<Caption> captions;
     int lastProgram = -1;
     float clipHold = 0.0f;
@@ -184,6 +192,10 @@ private:
     // The power lamp's action: the bypass flipped as one host gesture, so one undo step.
     void toggleBypass();
     void showBypass();
+    // The A/B actions, each one host gesture per parameter it changes and one undo step.
+    void switchToSlot (ComparisonSlots::Slot slot);
+    void copySlot();
+    void showSlots();
     // The background at w x h device pixels, k per unit, with the widgets' underlays on it.
     juce::Image deviceCopy (int w, int h, float k);
     void paintUnderlays (juce::Graphics& g);

@@ -25,9 +25,9 @@ const std::array<FactoryPreset, numFactoryPresets> factoryPresets {{
 }};
 // clang-format on
 
-std::array<ParameterWrite, numParameters - 3> parameterWritesOf (const FactoryPreset& program) noexcept
+std::array<ParameterWrite, param::soundCount> parameterWritesOf (const FactoryPreset& program) noexcept
 {
-    std::array<ParameterWrite, numParameters - 3> writes {};
+    std::array<ParameterWrite, param::soundCount> writes {};
     std::array<bool, numParameters> written {};
     size_t next = 0;
     const auto write = [&] (int index, float value) {
@@ -51,7 +51,7 @@ std::array<ParameterWrite, numParameters - 3> parameterWritesOf (const FactoryPr
     write (param::mix, 100.0f);
 
     for (int i = 0; i < numParameters; ++i)
-        if (! written[(size_t) i] && i != param::quality && i != param::bypass && i != param::delta)
+        if (! written[(size_t) i] && param::isSound (i))
             write (i, param::rowOf (i).defaultValue);
     jassert (next == writes.size());
     return writes;

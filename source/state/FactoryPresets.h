@@ -36,9 +36,9 @@ struct ParameterWrite
 
 // Every parameter a program change writes, in the order it writes them: the edges, each
 // band's drive, level, solo, mute, shape and mix, the master gains and mix, then any
-// other parameter in host order. Those the record does not give go to their defaults;
-// the quality mode, the bypass and delta listen are not written.
-std::array<ParameterWrite, numParameters - 3> parameterWritesOf (const FactoryPreset& program) noexcept;
+// other parameter of the sound in host order. Those the record does not give go to their
+// defaults; the user's settings around the sound (param::isSound) are not written.
+std::array<ParameterWrite, param::soundCount> parameterWritesOf (const FactoryPreset& program) noexcept;
 
 // What the engine plays for a program as it is selected: solo and mute off, both
 // mixes at 100 %.

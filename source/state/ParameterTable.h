@@ -54,33 +54,36 @@ struct Row
     ValueText text;
     bool automatable;
     int versionHint; // raised for a parameter added after the first release
+    // Part of a sound: a program writes it and each of the A and B settings holds its own.
+    // The user's settings around the sound (the quality mode, the bypass, delta listen) are not.
+    bool sound;
 };
 
 // In host order. A new parameter goes last (a row elsewhere moves the host index, and the
 // LV2 port, of every parameter after it), its version hint one above the highest here.
 // clang-format off
 inline constexpr std::array rows {
-    //  id          name           group          mapping               min      max       step   default            unit  text                     automatable  version
-    Row { "lowCut",  "Low Cut",     Group::xover,  Mapping::logarithmic, 20.0f,   1000.0f,  0.0f,  defaultEdgesHz[0], "Hz", ValueText::lowCutHz,     true,        1 },
-    Row { "xover1",  "Crossover 1", Group::xover,  Mapping::logarithmic, 30.0f,   3000.0f,  0.0f,  defaultEdgesHz[1], "Hz", ValueText::hz,           true,        1 },
-    Row { "xover2",  "Crossover 2", Group::xover,  Mapping::logarithmic, 100.0f,  8000.0f,  0.0f,  defaultEdgesHz[2], "Hz", ValueText::hz,           true,        1 },
-    Row { "xover3",  "Crossover 3", Group::xover,  Mapping::logarithmic, 300.0f,  16000.0f, 0.0f,  defaultEdgesHz[3], "Hz", ValueText::hz,           true,        1 },
-    Row { "highCut", "High Cut",    Group::xover,  Mapping::logarithmic, 1000.0f, 22000.0f, 0.0f,  defaultEdgesHz[4], "Hz", ValueText::highCutHz,    true,        1 },
-    Row { "drive",   "Drive",       Group::band,   Mapping::linear,      -24.0f,  24.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
-    Row { "level",   "Level",       Group::band,   Mapping::linear,      -18.0f,  18.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
-    Row { "shape",   "Shape",       Group::band,   Mapping::choice,      0.0f,    (float) (numShapeModels - 1), 1.0f, 0.0f, "", ValueText::shapeNames, true,    1 },
-    Row { "bmix",    "Mix",         Group::band,   Mapping::linear,      0.0f,    100.0f,   0.1f,  100.0f,            "%",  ValueText::percent,      true,        1 },
-    Row { "solo",    "Solo",        Group::band,   Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        1 },
-    Row { "mute",    "Mute",        Group::band,   Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        1 },
-    Row { "input",   "Input",       Group::master, Mapping::linear,      -24.0f,  24.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
-    Row { "output",  "Output",      Group::master, Mapping::linear,      -36.0f,  12.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1 },
-    Row { "mix",     "Mix",         Group::master, Mapping::linear,      0.0f,    100.0f,   0.1f,  100.0f,            "%",  ValueText::percent,      true,        1 },
+    //  id          name           group          mapping               min      max       step   default            unit  text                     automatable  version  sound
+    Row { "lowCut",  "Low Cut",     Group::xover,  Mapping::logarithmic, 20.0f,   1000.0f,  0.0f,  defaultEdgesHz[0], "Hz", ValueText::lowCutHz,     true,        1, true },
+    Row { "xover1",  "Crossover 1", Group::xover,  Mapping::logarithmic, 30.0f,   3000.0f,  0.0f,  defaultEdgesHz[1], "Hz", ValueText::hz,           true,        1, true },
+    Row { "xover2",  "Crossover 2", Group::xover,  Mapping::logarithmic, 100.0f,  8000.0f,  0.0f,  defaultEdgesHz[2], "Hz", ValueText::hz,           true,        1, true },
+    Row { "xover3",  "Crossover 3", Group::xover,  Mapping::logarithmic, 300.0f,  16000.0f, 0.0f,  defaultEdgesHz[3], "Hz", ValueText::hz,           true,        1, true },
+    Row { "highCut", "High Cut",    Group::xover,  Mapping::logarithmic, 1000.0f, 22000.0f, 0.0f,  defaultEdgesHz[4], "Hz", ValueText::highCutHz,    true,        1, true },
+    Row { "drive",   "Drive",       Group::band,   Mapping::linear,      -24.0f,  24.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1, true },
+    Row { "level",   "Level",       Group::band,   Mapping::linear,      -18.0f,  18.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1, true },
+    Row { "shape",   "Shape",       Group::band,   Mapping::choice,      0.0f,    (float) (numShapeModels - 1), 1.0f, 0.0f, "", ValueText::shapeNames, true,    1, true },
+    Row { "bmix",    "Mix",         Group::band,   Mapping::linear,      0.0f,    100.0f,   0.1f,  100.0f,            "%",  ValueText::percent,      true,        1, true },
+    Row { "solo",    "Solo",        Group::band,   Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        1, true },
+    Row { "mute",    "Mute",        Group::band,   Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        1, true },
+    Row { "input",   "Input",       Group::master, Mapping::linear,      -24.0f,  24.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1, true },
+    Row { "output",  "Output",      Group::master, Mapping::linear,      -36.0f,  12.0f,    0.01f, 0.0f,              "dB", ValueText::decibels,     true,        1, true },
+    Row { "mix",     "Mix",         Group::master, Mapping::linear,      0.0f,    100.0f,   0.1f,  100.0f,            "%",  ValueText::percent,      true,        1, true },
     // Automatable: a switch waits in silence until the host has been told the new latency.
-    Row { "quality", "Quality",     Group::master, Mapping::choice,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::qualityNames, true,        2 },
+    Row { "quality", "Quality",     Group::master, Mapping::choice,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::qualityNames, true,        2, false },
     // The plug-in's own bypass (getBypassParameter()), which VST3, LV2 and the Standalone use.
-    Row { "bypass",  "Bypass",      Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        3 },
+    Row { "bypass",  "Bypass",      Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        3, false },
     // Delta listen: what the plug-in changes, the output less the phase-matched clean sum.
-    Row { "delta",   "Delta",       Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        4 },
+    Row { "delta",   "Delta",       Group::master, Mapping::toggle,      0.0f,    1.0f,     1.0f,  0.0f,              "",   ValueText::offOn,        true,        4, false },
 };
 // clang-format on
 
@@ -185,6 +188,18 @@ inline constexpr auto shape = bandIndexOf ("shape");
 inline constexpr auto bandMix = bandIndexOf ("bmix");
 inline constexpr auto solo = bandIndexOf ("solo");
 inline constexpr auto mute = bandIndexOf ("mute");
+// Whether a parameter is part of a sound, and how many are: a program's writes, an A or B setting's values.
+constexpr bool isSound (int index) noexcept { return rowOf (index).sound; }
+
+constexpr int countOfSound() noexcept
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += isSound (i) ? 1 : 0;
+    return n;
+}
+inline constexpr int soundCount = countOfSound();
+
 inline constexpr int input = indexOf ("input");
 inline constexpr int output = indexOf ("output");
 inline constexpr int mix = indexOf ("mix");

@@ -20,7 +20,7 @@ namespace
 
     // The attributes each element of a save may carry; each is taken at most once.
     constexpr const char* declarationAttributes[] { "version", "encoding", "standalone" };
-    constexpr const char* rootAttributes[] { "program", "spectrum", "editorWidth", "editorHeight" };
+    constexpr const char* rootAttributes[] { "program", "spectrum", "editorWidth", "editorHeight", "slot" };
     constexpr const char* paramAttributes[] { "id", "value" };
 
     // One pass over a NUL-terminated text, as scanSavedDocument describes. The cursor
@@ -86,10 +86,11 @@ namespace
             return word ("</") && word (name, 3) && word (">");
         }
 
-        // <PARAM id="..." value="..."/>, the value optional.
+        // <PARAM id="..." value="..."/> (a live value) or <OTHER id="..." value="..."/> (the
+        // other A/B slot's), the value optional.
         bool scanParam()
         {
-            if (! word ("<PARAM"))
+            if (! word ("<PARAM") && ! word ("<OTHER"))
                 return false;
             unsigned seen = 0;
             return scanAttributes (paramAttributes, seen) && (seen & 1u) != 0 && word ("/>");

@@ -43,9 +43,9 @@ struct StateChunk
 
     // Accepts the NUL-terminated text when it is written as a save writes it, and
     // nothing else: white space, an optional XML declaration, then one root element
-    // named "ZR4" in any case whose attributes are among program, spectrum, editorWidth
-    // and editorHeight, each at most once, holding only white space and empty PARAM
-    // elements with an id and optionally a value. Values are double-quoted and made of
+    // named "ZR4" in any case whose attributes are among program, spectrum, editorWidth,
+    // editorHeight and slot, each at most once, holding only white space and empty PARAM
+    // and OTHER elements with an id and optionally a value. Values are double-quoted and made of
     // letters, digits, spaces and + - . _ only, so no entity or character reference, and
     // no comment, instruction, CDATA section, DOCTYPE or text can appear. Elements nest
     // at most maxDepth deep. One pass, no recursion, no look-back.

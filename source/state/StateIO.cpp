@@ -18,6 +18,11 @@ namespace
     constexpr const char* spectrumProperty = "spectrum";
     constexpr const char* editorWidthProperty = "editorWidth";
     constexpr const char* editorHeightProperty = "editorHeight";
+    constexpr const char* slotProperty = "slot";
+    constexpr const char* otherTag = "OTHER"; // one of the other slot's values
+
+    // The slots as saved, in the order of ComparisonSlots::Slot.
+    const juce::StringArray slotNames { "A", "B" };
 
     // The spectrum choices as saved, in the order of SpectrumSource.
     const juce::StringArray spectrumNames { "Off", "Input", "Output" };
@@ -165,7 +170,7 @@ std::unique_ptr<juce::XmlElement> StateIO::readDocument (const void* data, int s
 }
 
 void StateIO::write (juce::AudioProcessorValueTreeState& apvts, const ParameterValues& values,
-                     const SessionState& session, juce::MemoryBlock& destData)
+                     const SessionState& session, const ComparisonSlots& slots, juce::MemoryBlock& destData)
 {
     // The session goes on the saved copy only; the live tree never carries it.
     auto state = apvts.copyState();
@@ -181,9 +186,40 @@ void StateIO::write (juce::AudioProcessorValueTreeState& apvts, const ParameterV
             if (! child.hasProperty (valueProperty) || ! std::isfinite ((float) child.getProperty (valueProperty)))
                 child.setProperty (valueProperty, values.savable (param->getParameterIndex()), nullptr);
 
+    // The slot not playing, after the live parameters: each value as the tree writes a float.
+    state.setProperty (slotProperty, slotNames[(int) slots.current()], nullptr);
+    const auto other = slots.other();
+    for (int i = 0; i < numParameters; ++i)
+        if (param::isSound (i))
+            state.appendChild (juce::ValueTree (otherTag, { { idProperty, param::idOf (i) },
+                                                            { valueProperty, other[(size_t) i] } }),
+                               nullptr);
+
     destData.reset();
     if (auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+void StateIO::restoreSlots (const juce::XmlElement& document, ComparisonSlots& slots)
+{
+    const auto current = StateChunk::choice (document.getStringAttribute (slotProperty), slotNames).value_or (0);
+
+    ComparisonSlots::Values other {};
+    std::array<bool, numParameters> taken {};
+    for (int i = 0; i < numParameters; ++i)
+        other[(size_t) i] = slots.live (i);
+    for (const auto* child : document.getChildWithTagNameIterator (otherTag))
+    {
+        const auto id = child->getStringAttribute (idProperty);
+        for (int i = 0; i < numParameters; ++i)
+            if (param::isSound (i) && ! taken[(size_t) i] && param::idOf (i) == id)
+            {
+                taken[(size_t) i] = true;
+                if (const auto stored = StateChunk::number (child->getStringAttribute (valueProperty)))
+                    other[(size_t) i] = slots.held (i, *stored);
+            }
+    }
+    slots.restore (current == 0 ? ComparisonSlots::Slot::a : ComparisonSlots::Slot::b, other);
 }
 
 void StateIO::restoreParameters (juce::AudioProcessorValueTreeState& apvts, ParameterValues& values,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SpectrumFeed.h"
+#include "state/ComparisonSlots.h"
 #include "state/EditorSize.h"
 #include "state/ParameterValues.h"
 
@@ -19,8 +20,9 @@ struct SessionState
     juce::Point<int> editorSize { editorsize::defaultWidth, editorsize::defaultHeight };
 };
 
-// The plug-in's state chunk: the parameter tree with the program, the spectrum's source
-// and the editor's size on its root, in the framework's binary XML envelope. Every save
+// The plug-in's state chunk: the parameter tree with the program, the spectrum's source,
+// the editor's size and the current A/B slot on its root, and the other slot's values
+// as OTHER elements beside the PARAMs, in the framework's binary XML envelope. Every save
 // writes every parameter with its value, and a restore leaves exactly the values the
 // next save writes.
 struct StateIO
@@ -37,7 +39,7 @@ struct StateIO
     // The chunk of the live parameters and the session; a value a host set to NaN is
     // written as the last finite value the sound used.
     static void write (juce::AudioProcessorValueTreeState& apvts, const ParameterValues& values,
-                       const SessionState& session, juce::MemoryBlock& destData);
+                       const SessionState& session, const ComparisonSlots& slots, juce::MemoryBlock& destData);
 
     // The session a document keeps: whatever it lacks, or keeps in a form no save
     // writes, is the fresh instance's.
@@ -48,6 +50,12 @@ struct StateIO
     // as the framework's own.
     static void restoreParameters (juce::AudioProcessorValueTreeState& apvts, ParameterValues& values,
                                    const juce::XmlElement& document);
+
+    // Restores the A/B slots a document keeps, after its parameters: the current slot, A
+    // unless it says B; the other slot's values, each a finite number held in the
+    // parameter's range, and the current slot's where it keeps none (a state saved before
+    // the slots existed loads into A, with B the same).
+    static void restoreSlots (const juce::XmlElement& document, ComparisonSlots& slots);
 
     // The tree's type and its root tag in a save.
     static constexpr const char* stateType = "ZR4";

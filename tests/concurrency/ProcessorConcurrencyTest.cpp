@@ -1,6 +1,7 @@
 // The processor as a host drives it from two threads at once: parameters set and gestures
 // made on the audio thread, as the plug-in wrappers make them between and during blocks,
-// while the message thread opens and closes editors and sets states and programs.
+// while the message thread opens and closes editors, sets states and programs and switches
+// and copies the A/B settings.
 // scripts/sanitize --thread runs this binary under ThreadSanitizer.
 #include "PluginProcessor.h"
 #include "face/PluginEditor.h"
@@ -94,6 +95,9 @@ TEST (ProcessorConcurrency, AutomationOnTheAudioThreadWhileEditorsComeAndGoAndSt
         ++editors;
         p.setStateInformation (saved.getData(), (int) saved.getSize());
         p.setCurrentProgram (editors % p.getNumPrograms());
+        p.comparison().switchSlots();
+        if (editors % 3 == 0)
+            p.comparison().copyToOther();
         juce::MemoryBlock state;
         p.getStateInformation (state);
         pump (1);

@@ -162,7 +162,7 @@ namespace
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        // The stops by what they are: the program row's three and the lever by title, the
+        // The stops by what they are: the program row's three, the A/B row's and the lever by title, the
         // display by its own, each knob and switch by its parameter.
         const auto w = face().widgets();
         auto stopName = [&] (const juce::Component* c) -> juce::String {
@@ -172,6 +172,12 @@ namespace
                 return "program";
             if (c == &w.nextButton)
                 return "next";
+            if (c == &w.slotALamp)
+                return "A";
+            if (c == &w.copyButton)
+                return "copy";
+            if (c == &w.slotBLamp)
+                return "B";
             if (c == &w.qualityLever)
                 return "quality";
             if (c == &w.deltaSwitch)
@@ -189,10 +195,11 @@ namespace
             return "something else: " + c->getTitle();
         };
         const std::vector<juce::String> expected {
-            "prev",    "program", "next",   "quality", "power",  "display", "lowCut", "xover1", "xover2", "xover3",
-            "highCut", "input",   "output", "drive1",  "shape1", "level1",  "bmix1",  "solo1",  "mute1",  "drive2",
-            "shape2",  "level2",  "bmix2",  "solo2",   "mute2",  "drive3",  "shape3", "level3", "bmix3",  "solo3",
-            "mute3",   "drive4",  "shape4", "level4",  "bmix4",  "solo4",   "mute4",  "mix",    "delta",
+            "prev",   "program", "next",   "A",      "copy",    "B",      "quality", "power",  "display",
+            "lowCut", "xover1",  "xover2", "xover3", "highCut", "input",  "output",  "drive1", "shape1",
+            "level1", "bmix1",   "solo1",  "mute1",  "drive2",  "shape2", "level2",  "bmix2",  "solo2",
+            "mute2",  "drive3",  "shape3", "level3", "bmix3",   "solo3",  "mute3",   "drive4", "shape4",
+            "level4", "bmix4",   "solo4",  "mute4",  "mix",     "delta",
         };
 
         auto traverser = editor->createKeyboardFocusTraverser();

@@ -55,7 +55,8 @@ namespace
         EXPECT_EQ (face().widgets().switches.size(), 8u);
         EXPECT_EQ (face().widgets().soloLamps.size(), 4u);
         EXPECT_EQ (face().widgets().muteLamps.size(), 4u);
-        EXPECT_EQ (face().widgets().captions.size(), 12u); // solo and mute, QUALITY, HIGH and STD, then DELTA
+        EXPECT_EQ (face().widgets().captions.size(),
+                   15u); // solo and mute, A, B and COMPARE, QUALITY, HIGH and STD, then DELTA
         EXPECT_TRUE (lit (face().widgets().powerLamp));
         EXPECT_FALSE (lit (face().widgets().clipLamp));
         for (size_t i = 0; i < 4; ++i)
@@ -68,7 +69,7 @@ namespace
         // apart from the resizing corner.
         for (auto* c : face().getChildren())
             EXPECT_TRUE (c->isVisible()) << c->getName();
-        EXPECT_EQ (face().getNumChildComponents(), 1 + 24 + 8 + 8 + 2 + 2 + 1 + 3 + 2 + 1);
+        EXPECT_EQ (face().getNumChildComponents(), 1 + 24 + 8 + 8 + 2 + 2 + 1 + 3 + 2 + 1 + 3);
         EXPECT_EQ (face().getParentComponent(), editor.get());
         EXPECT_EQ (face().getBounds(), juce::Rectangle<int> (0, 0, 1120, 760));
     }

@@ -60,6 +60,13 @@ namespace
         ZR4_SKIP_WITHOUT_DISPLAY();
         face().widgets().nextButton.grabKeyboardFocus();
         ASSERT_TRUE (face().widgets().nextButton.hasKeyboardFocus (false));
+        // Past the A/B row's three stops.
+        for (auto* stop : std::initializer_list<juce::Component*> {
+                 &face().widgets().slotALamp, &face().widgets().copyButton, &face().widgets().slotBLamp })
+        {
+            EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+            ASSERT_TRUE (stop->hasKeyboardFocus (false)) << "Tab went elsewhere";
+        }
         EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
         ASSERT_TRUE (face().widgets().qualityLever.hasKeyboardFocus (false)) << "Tab went elsewhere";
 
@@ -99,14 +106,14 @@ namespace
         EXPECT_EQ (face().widgets().qualityLamp.getBounds(), juce::Rectangle<int> (914, 56, 24, 24));
         EXPECT_EQ (face().widgets().qualityLamp.colour, ui::phosphor);
         const auto& captions = face().widgets().captions;
-        ASSERT_EQ (captions.size(), 12u);
+        ASSERT_EQ (captions.size(), 15u);
         const char* texts[] { "QUALITY", "HIGH", "STD" };
         const juce::Rectangle<float> areas[] { { 914, 19, 104, 20 }, { 977, 38, 44, 20 }, { 977, 78, 44, 20 } };
         for (size_t i = 0; i < 3; ++i)
         {
-            EXPECT_EQ (captions[8 + i].text, texts[i]);
-            EXPECT_EQ (captions[8 + i].area, areas[i]);
-            EXPECT_EQ (captions[8 + i].colour, ui::silk);
+            EXPECT_EQ (captions[11 + i].text, texts[i]);
+            EXPECT_EQ (captions[11 + i].area, areas[i]);
+            EXPECT_EQ (captions[11 + i].colour, ui::silk);
         }
 
         // The corner it takes is its own: no other control reaches into it.

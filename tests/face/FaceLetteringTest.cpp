@@ -263,8 +263,8 @@ namespace
             EXPECT_GE (seen.capitalHeight, 5) << what;
             EXPECT_GE (seen.contrast, 3.0) << what;
         }
-        // 24 knobs, 12 switch labels, 11 face labels and band titles, 11 legend lines.
-        EXPECT_EQ (captions, 58);
+        // 24 knobs, 15 switch labels, 11 face labels and band titles, 11 legend lines.
+        EXPECT_EQ (captions, 61);
     }
 } // namespace
 } // namespace zr

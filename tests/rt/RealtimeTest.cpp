@@ -472,3 +472,47 @@ TEST (Realtime, BypassTogglesAndQualitySwitchesOnAnAudioThreadAllocateAndLockNot
         EXPECT_EQ (run.processor.getLatencySamples(), run.processor.latencyOf (zr::Quality::high)) << channels << " ch";
     }
 }
+
+// A/B switches made on the message thread, as the face makes them, while an audio thread of
+// its own plays across them: every callback through a fade out, its silent bottom and the
+// fade in, bypassed or not, allocates and locks nothing.
+TEST (Realtime, ComparisonSwitchesAllocateAndLockNothingInTheCallback)
+{
+    for (const int channels : { 1, 2 })
+    {
+        RealtimeRun run (channels, 512);
+        run.processor.setCurrentProgram (13);
+        run.processor.comparison().switchSlots();
+        run.processor.setCurrentProgram (4); // B differs from A in shapes, edges and gains
+        auto* bypass = run.processor.getBypassParameter();
+
+        std::atomic<bool> done { false };
+        long allocationsSeen = 0, releasesSeen = 0, locksSeen = 0;
+        std::thread audio ([&] {
+            for (int block = 0; block < 500; ++block)
+            {
+                const int samples = block % 3 == 0 ? 1 + run.random.nextInt (512) : 64;
+                const auto counts = run.process (samples, channels);
+                allocationsSeen += counts.allocations;
+                releasesSeen += counts.releases;
+                locksSeen += counts.locks;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+            done = true;
+        });
+        int switches = 0;
+        while (! done)
+        {
+            run.processor.comparison().switchSlots();
+            if (++switches % 7 == 0)
+                bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (3);
+        }
+        audio.join();
+
+        EXPECT_GT (switches, 20) << channels << " ch";
+        EXPECT_EQ (allocationsSeen, 0) << channels << " ch";
+        EXPECT_EQ (releasesSeen, 0) << channels << " ch";
+        EXPECT_EQ (locksSeen, 0) << channels << " ch";
+    }
+}

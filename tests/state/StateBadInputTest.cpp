@@ -155,8 +155,8 @@ TEST (State, OnlyTheFirstPARAMOfEachKnownParameterReachesTheLiveState)
     const auto saved = save (p);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), 4); // the program, the spectrum and the editor's size
-    EXPECT_EQ (xml->getNumChildElements(), 35);
+    EXPECT_EQ (xml->getNumAttributes(), 5);          // the program, the spectrum, the editor's size and the A/B slot
+    EXPECT_EQ (xml->getNumChildElements(), 35 + 32); // and the other slot's sound
     EXPECT_EQ (xml->getChildByName ("FOO"), nullptr);
 }
 

@@ -18,20 +18,30 @@ TEST (State, FreshDocumentHasProgramZeroAndEveryDefault)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("ZR4"));
-    EXPECT_EQ (xml->getNumAttributes(), 4);
+    EXPECT_EQ (xml->getNumAttributes(), 5);
     EXPECT_EQ (xml->getStringAttribute ("program"), "0");
     EXPECT_EQ (xml->getStringAttribute ("spectrum"), "Input");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1120");
     EXPECT_EQ (xml->getStringAttribute ("editorHeight"), "760");
-    EXPECT_EQ (xml->getNumChildElements(), 35);
+    EXPECT_EQ (xml->getStringAttribute ("slot"), "A");
+    // Every parameter live, then the other slot's sound: the same but quality, bypass and delta.
+    EXPECT_EQ (xml->getNumChildElements(), 35 + 32);
 
+    int index = 0;
+    juce::StringArray liveIds, otherIds;
     for (auto* child : xml->getChildIterator())
     {
-        EXPECT_TRUE (child->hasTagName ("PARAM"));
+        EXPECT_TRUE (child->hasTagName (index++ < 35 ? "PARAM" : "OTHER"));
+        (child->hasTagName ("PARAM") ? liveIds : otherIds).add (child->getStringAttribute ("id"));
         auto* param = p.apvts.getParameter (child->getStringAttribute ("id"));
         ASSERT_NE (param, nullptr) << child->getStringAttribute ("id");
         EXPECT_NEAR (child->getDoubleAttribute ("value"), param->convertFrom0to1 (param->getDefaultValue()), 1e-3);
     }
+    for (const auto* notSound : { "quality", "bypass", "delta" })
+        liveIds.removeString (notSound);
+    liveIds.sort (false);
+    otherIds.sort (false);
+    EXPECT_EQ (otherIds, liveIds);
     EXPECT_FALSE (p.apvts.state.hasProperty ("program")); // only the saved copy carries it
 }
 

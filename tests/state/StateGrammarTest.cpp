@@ -132,6 +132,7 @@ TEST (StateGrammar, SavesOfEveryEarlierVersionLoad)
         { "spectrum", 3, 1.0f, zr::SpectrumSource::output, 1120, 760 },
         { "editorSize", 14, 1.0f, zr::SpectrumSource::off, 1400, 950 },
         { "valueless", 2, 0.0f, zr::SpectrumSource::input, 1120, 760 },
+        { "slots", 5, 1.0f, zr::SpectrumSource::input, 1120, 760 },
     };
     const auto& seeds = zr::test::savedStateSeeds();
     ASSERT_EQ (seeds.size(), std::size (expected));
