@@ -3,6 +3,7 @@
 // samples across a switch is held to the largest either setting makes on its own, on
 // different music per channel, at the rates hosts run.
 #include "PluginProcessor.h"
+#include "support/ProcessorRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,9 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-using Stereo = std::array<std::vector<float>, 2>;
-
-void setParam (zr::ZR4Processor& p, const juce::String& id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using zr::processortest::setParam;
+using zr::processortest::Stereo;
+using zr::processortest::run;
 
 // Setting B against the fresh A (Tube, the default edges): `model` on every band, the
 // crossovers moved, band 2 driven, band 4 muted.
@@ -47,27 +44,6 @@ Stereo music (double rate, double seconds)
         x[1].push_back ((float) (0.3 * std::sin (2.0 * pi * 165.0 * t + 1.0) + 0.1 * std::sin (2.0 * pi * 660.0 * t)));
     }
     return x;
-}
-
-Stereo render (zr::ZR4Processor& p, const Stereo& input, int blockSize, const std::function<void (int)>& beforeBlock)
-{
-    Stereo output;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto length = (int) input[0].size();
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = std::min (blockSize, length - start);
-        beforeBlock (start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
-        p.processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            output[(size_t) ch].insert (output[(size_t) ch].end(), block.getReadPointer (ch),
-                                        block.getReadPointer (ch) + n);
-    }
-    return output;
 }
 
 // The largest step between neighbouring samples of either channel in [from, to).
@@ -110,7 +86,7 @@ TEST (ProcessorComparison, ASwitchStepsNoMoreThanEitherSettingOnItsOwn)
                     if (b)
                         makeSettingB (p, model);
                     p.prepareToPlay (rate, blockSize);
-                    return render (p, input, blockSize, [] (int) {});
+                    return run (p, input, blockSize, [] (int) {});
                 };
                 const auto a = alone (false), b = alone (true);
                 const auto steady = std::max (largestStep (a, warm, a[0].size()), largestStep (b, warm, b[0].size()));
@@ -122,7 +98,7 @@ TEST (ProcessorComparison, ASwitchStepsNoMoreThanEitherSettingOnItsOwn)
                 p.comparison().switchSlots();
                 ASSERT_EQ (p.comparison().current(), zr::ComparisonSlots::Slot::a);
                 p.prepareToPlay (rate, blockSize);
-                const auto switched = render (p, input, blockSize, [&] (int start) {
+                const auto switched = run (p, input, blockSize, [&] (int start) {
                     if ((size_t) start == switchAt)
                         p.comparison().switchSlots();
                 });
@@ -162,7 +138,7 @@ TEST (ProcessorComparison, BypassedASwitchIsTakenAtOnceAndTheDrySignalNeverDips)
     setParam (p, "bypass", 1.0f);
     p.prepareToPlay (rate, blockSize);
     const auto switchAt = (size_t) blockSize * 60;
-    const auto y = render (p, input, blockSize, [&] (int start) {
+    const auto y = run (p, input, blockSize, [&] (int start) {
         if ((size_t) start == switchAt)
             p.comparison().switchSlots();
     });
