@@ -11,8 +11,7 @@ namespace zr::inline ZR_SIMD_BUILD
 // The band transfer curves of Shaper, four inputs at a time. Each curve takes the
 // same single-precision steps as Shaper up to its library call; the library call is
 // replaced by an evaluation accurate to a unit or two in the last place of the float
-// result (tanh from e^{2x} in float and one quotient in double, or in float for Tube,
-// which moves its output by a few units in the last place; the Transistor power
+// result (tanh from e^{2x} in float and one quotient in double; the Transistor power
 // in double, rounded once; sin by three-part reduction and its Taylor series, with the library taking
 // lanes beyond |x| = 8192, where the reduction would run out of exact bits).
 namespace fastcurve
@@ -68,37 +67,6 @@ namespace fastcurve
                 return (big - 1.0) / (big + 1.0);
             },
             e.scale, e.q);
-        return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
-    }
-
-    // tanh with one float quotient, for Tube, at less than the double quotient's cost.
-    // Below |x| = 5/8 it is (E - 1) / (E + 1), E - 1 formed as (2^k - 1) + 2^k q, free of
-    // cancellation. Above, it is 1 - u with u = 2 / (E + 1); the roundings of E + 1, of
-    // the quotient and of the subtraction are each recovered exactly and added back in
-    // one last rounding, so the result is as close as the double quotient's.
-    inline F4 tanhInFloat (F4 x) noexcept
-    {
-        const F4 a = abs (x);
-        const F4 limited = select (a > 20.0f, splat (20.0f), a);
-        const auto e = expPositive (limited + limited);
-        const F4 scaledQ = e.scale * e.q;
-        const F4 scalePlusOne = e.scale + 1.0f;
-        const F4 denominator = scalePlusOne + scaledQ;
-
-        const I4 large = a > 0.625f;
-        const F4 quotient = select (large, splat (2.0f), (e.scale - 1.0f) + scaledQ) / denominator;
-
-        // 2 - u (E + 1), exactly up to the last rounding, over E + 1: what u lacks.
-        const F4 denominatorError = (scalePlusOne - denominator) + scaledQ;
-        const F4 product = quotient * denominator;
-        const F4 remainder = ((2.0f - product) - productError (quotient, denominator, product))
-                             - quotient * denominatorError;
-        const F4 uLow = remainder * (quotient * 0.5f);
-        const F4 oneLessU = 1.0f - quotient;
-        const F4 subtractionError = (1.0f - oneLessU) - quotient;
-        const F4 complement = oneLessU + (subtractionError - uLow);
-
-        const F4 t = select (large, complement, quotient);
         return select (a < 0x1p-12f, x, withSign (t, signOf (x)));
     }
 
@@ -179,7 +147,7 @@ namespace fastcurve
     {
         if constexpr (Model == ShapeModel::tube)
         {
-            return (tanhInFloat (x + 0.35f) - tubeBias) * tubeNorm;
+            return (tanh (x + 0.35f) - tubeBias) * tubeNorm;
         }
         else if constexpr (Model == ShapeModel::tape)
         {

@@ -171,25 +171,6 @@ inline F4 muladd (F4 a, F4 b, F4 c) noexcept
 #endif
 }
 
-// a * b - p exactly, for p the rounded product a * b: one fused step where the build has
-// FMA, Dekker's splitting of a and b into halves of 12 bits otherwise.
-inline F4 productError (F4 a, F4 b, F4 p) noexcept
-{
-#if defined(__FMA__)
-    return _mm_fmsub_ps ((__m128) a, (__m128) b, (__m128) p);
-#else
-    const auto split = [] (F4 v, F4& high, F4& low) {
-        const F4 c = v * 4097.0f;
-        high = c - (c - v);
-        low = v - high;
-    };
-    F4 aHigh, aLow, bHigh, bLow;
-    split (a, aHigh, aLow);
-    split (b, bHigh, bLow);
-    return ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
-#endif
-}
-
 inline F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
 inline F4 signOf (F4 x) noexcept { return (F4) ((I4) x & (std::int32_t) 0x80000000u); }
 inline F4 withSign (F4 magnitude, F4 sign) noexcept { return (F4) ((I4) magnitude | (I4) sign); }
