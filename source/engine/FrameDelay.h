@@ -15,12 +15,12 @@ class FrameDelay
 public:
     static constexpr int maxChannels = 2;
 
-    // Allocates for delays up to maxDelay frames and blocks up to maxFrames frames.
-    // Not for the audio thread.
-    void prepare (int maxDelay, int maxFrames)
+    // Allocates for delays up to maxDelay frames, blocks of any length (maxFrames, the
+    // longest a caller gives, needs no room of its own). Not for the audio thread.
+    void prepare (int maxDelay, [[maybe_unused]] int maxFrames)
     {
         capacity = std::max (0, maxDelay);
-        history.assign ((size_t) ((capacity + std::max (0, maxFrames)) * maxChannels), 0.0f);
+        history.assign ((size_t) (capacity * maxChannels), 0.0f);
         leaving.assign (history.size(), 0.0f);
         delay = std::min (delay, capacity);
     }
@@ -63,7 +63,7 @@ public:
 
 private:
     std::vector<float> history; // the last delay frames, oldest first
-    std::vector<float> leaving; // room for the frames that leave a block
+    std::vector<float> leaving; // room for the frames that leave a block (at most the delay's)
     int capacity = 0;
     int delay = 0;
 };

@@ -16,7 +16,7 @@ template <int Channels>
 void expectDelayed (int delay, const std::vector<int>& blocks)
 {
     zr::FrameDelay d;
-    d.prepare (40, 64);
+    d.prepare (40, 16); // blocks longer than maxFrames too
     d.setDelay (delay);
     int frame = 0;
     for (const int frames : blocks)
@@ -65,6 +65,7 @@ TEST (EngineFrameDelay, ResetAndANewDelayStartFromSilence)
         d.process<2> (values.data(), 16);
         const int delay = viaReset ? 3 : 5;
         for (int i = 0; i < 32; ++i)
-            EXPECT_EQ (values[(size_t) i], i < 2 * delay ? 0.0f : 2.0f) << (viaReset ? "reset" : "new delay") << " at " << i;
+            EXPECT_EQ (values[(size_t) i], i < 2 * delay ? 0.0f : 2.0f)
+                << (viaReset ? "reset" : "new delay") << " at " << i;
     }
 }
