@@ -1,6 +1,7 @@
 // The tail a host is told of: after it, an impulse's response stays below -90 dB of its
 // peak, measured through the processor at the settings that ring longest.
 #include "PluginProcessor.h"
+#include "engine/ShapeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,11 @@ TEST (ProcessorTail, AnImpulsesResponseStaysBelowMinus90DbAfterTheReportedTail)
         float lowCut, xover1, xover2, xover3, highCut;
     };
     // The lowest edges ring longest; the low cut at its lowest engaged value rings longest of all.
+    // Its response's last lobe above -90 dB peaks only 0.2 dB over that floor, at about one
+    // unit in the last place of Tube's bias point (0.336): Tube's rounding keeps that lobe
+    // or drops it, about 20 ms of measured tail. Tape's curve rounds in proportion to its
+    // input, so its tail is the filters' own ring; the report is held to that from above,
+    // and to both from below.
     const Setting settings[] {
         { "every edge at its lowest, the low cut engaged", 20.6f, 30.0f, 100.0f, 300.0f, 1000.0f },
         { "every edge at its lowest, the low cut off", 20.0f, 30.0f, 100.0f, 300.0f, 22000.0f },
@@ -65,27 +71,31 @@ TEST (ProcessorTail, AnImpulsesResponseStaysBelowMinus90DbAfterTheReportedTail)
     };
     for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
-        double longest = 0.0, reported = -1.0;
+        double longestRing = 0.0, reported = -1.0;
         for (const auto& s : settings)
             for (const float quality : { 0.0f, 1.0f })
-            {
-                SCOPED_TRACE (juce::String (s.what) + ", " + juce::String (rate) + " Hz, quality "
-                              + juce::String (quality));
-                zr::ZR4Processor p;
-                setParam (p, "lowCut", s.lowCut);
-                setParam (p, "xover1", s.xover1);
-                setParam (p, "xover2", s.xover2);
-                setParam (p, "xover3", s.xover3);
-                setParam (p, "highCut", s.highCut);
-                setParam (p, "quality", quality);
-                p.prepareToPlay (rate, 512);
-                const auto tail = measuredTail (p, rate);
-                EXPECT_GE (p.getTailLengthSeconds(), tail);
-                longest = std::max (longest, tail);
-                reported = p.getTailLengthSeconds();
-            }
+                for (const auto shape : { zr::ShapeModel::tube, zr::ShapeModel::tape })
+                {
+                    SCOPED_TRACE (juce::String (s.what) + ", " + juce::String (rate) + " Hz, quality "
+                                  + juce::String (quality) + ", " + zr::shapeModels[(size_t) shape].name);
+                    zr::ZR4Processor p;
+                    setParam (p, "lowCut", s.lowCut);
+                    setParam (p, "xover1", s.xover1);
+                    setParam (p, "xover2", s.xover2);
+                    setParam (p, "xover3", s.xover3);
+                    setParam (p, "highCut", s.highCut);
+                    setParam (p, "quality", quality);
+                    for (int b = 1; b <= 4; ++b)
+                        setParam (p, "shape" + juce::String (b), (float) static_cast<int> (shape));
+                    p.prepareToPlay (rate, 512);
+                    const auto tail = measuredTail (p, rate);
+                    EXPECT_GE (p.getTailLengthSeconds(), tail);
+                    if (shape == zr::ShapeModel::tape)
+                        longestRing = std::max (longestRing, tail);
+                    reported = p.getTailLengthSeconds();
+                }
         // The worst setting's own tail, with little to spare: a host that waits it out
         // waits no longer than it must.
-        EXPECT_LE (reported, longest * 1.25) << rate << " Hz";
+        EXPECT_LE (reported, longestRing * 1.25) << rate << " Hz";
     }
 }

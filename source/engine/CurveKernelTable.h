@@ -15,11 +15,29 @@ inline namespace ZR_SIMD_BUILD
 {
     namespace kernels
     {
+        // Whole registers, then (with eight lanes) the last four values in the low half.
+        template <typename Step>
+        void inRegisters (int count, Step&& step) noexcept
+        {
+            int i = 0;
+            for (; i + simd::lanes <= count; i += simd::lanes)
+                step (
+                    i, [] (const float* p) { return simd::load (p); },
+                    [] (float* p, simd::F4 v) { simd::store (p, v); });
+#if ZR_SIMD_LANES == 8
+            if (i < count)
+                step (
+                    i, [] (const float* p) { return simd::loadLow (p); },
+                    [] (float* p, simd::F4 v) { simd::storeLow (p, v); });
+#endif
+        }
+
         template <ShapeModel Model>
         void highCurve (float* values, int count) noexcept
         {
-            for (int q = 0; q < count; q += 4)
-                simd::store (values + q, highcurve::shape<Model> (simd::load (values + q)));
+            inRegisters (count, [values] (int q, auto load, auto store) {
+                store (values + q, highcurve::shape<Model> (load (values + q)));
+            });
         }
 
         // A value whose level gain is not above 0 adds nothing, exactly as a skipped
@@ -29,14 +47,13 @@ inline namespace ZR_SIMD_BUILD
                            float* shaped, int count) noexcept
         {
             using namespace simd;
-            for (int i = 0; i < count; i += 4)
-            {
+            inRegisters (count, [=] (int i, auto load, auto store) {
                 const F4 s = load (band + i);
                 const F4 gl = load (level + i);
                 const F4 y = fastcurve::shape<Model> (load (drive + i) * s);
                 const F4 contribution = gl * (s + (y - s) * load (bandMix + i));
                 store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
-            }
+            });
         }
 
         template <int... M>

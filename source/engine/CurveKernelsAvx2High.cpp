@@ -1,5 +1,6 @@
-// High's curves for AVX2 with FMA, every multiply-add fused (in a namespace of their
-// own, ZR_SIMD_BUILD, as the rounding differs from CurveKernelsAvx2.cpp's build).
+// High's curves for AVX2 with FMA, eight lanes to a register, every multiply-add fused
+// (in a namespace of their own, ZR_SIMD_BUILD, as the rounding differs from
+// CurveKernelsAvx2.cpp's build).
 #include "engine/CurveKernelTable.h"
 
 #if ! defined(__AVX2__) || ! defined(__FMA__)

@@ -95,7 +95,7 @@ namespace fastcurve
 
         const I4 outside = ~(abs (x) <= 8192.0f); // also NaN and infinity
         if (any (outside)) [[unlikely]]
-            for (int lane = 0; lane < 4; ++lane)
+            for (int lane = 0; lane < lanes; ++lane)
                 if (outside[lane])
                     s[lane] = std::sin (x[lane]);
         return s;

@@ -1,7 +1,7 @@
 // The curve sets the engine dispatches to (SSE2 everywhere, AVX2 with FMA where the
 // processor has both): each held to the double-precision curves over the whole input
 // range full drive reaches, and the engine on one set held to the engine on the other
-// in stereo at full drive, every model, both quality modes.
+// in stereo and mono at full drive, every model, both quality modes.
 #include "engine/CurveKernels.h"
 #include "engine/Engine.h"
 #include "reference/ShaperCurves.h"
@@ -56,12 +56,19 @@ struct CurveErrors
     double high = 0.0, standard = 0.0;
 };
 
+// The curves are taken in runs of 4 to 28 values, as the engine's chunks end on any
+// multiple of 4: a set of wider registers must finish a run's last half register too.
 CurveErrors curveErrors (const CurveKernels& set, int model, const std::vector<float>& xs)
 {
     const auto count = (int) xs.size();
     std::vector<float> high = xs, ones (xs.size(), 1.0f), shaped (xs.size(), 0.0f);
-    set.high[(size_t) model](high.data(), count);
-    set.standard[(size_t) model](ones.data(), xs.data(), ones.data(), ones.data(), shaped.data(), count);
+    for (int start = 0, run = 0; start < count; start += 4 * (1 + run % 7), ++run)
+    {
+        const auto length = std::min (4 * (1 + run % 7), count - start);
+        set.high[(size_t) model](high.data() + start, length);
+        set.standard[(size_t) model](ones.data() + start, xs.data() + start, ones.data() + start, ones.data() + start,
+                                     shaped.data() + start, length);
+    }
 
     CurveErrors errors;
     for (size_t i = 0; i < xs.size(); ++i)
@@ -119,7 +126,9 @@ juce::AudioBuffer<float> stereoProgramme (double rate, int length)
     return audio;
 }
 
-juce::AudioBuffer<float> render (SimdPath path, zr::Quality quality, ShapeModel model, double rate)
+// In blocks of 77 frames: at four times the rate a mono chunk then ends on half of an
+// eight-lane register.
+juce::AudioBuffer<float> render (SimdPath path, zr::Quality quality, ShapeModel model, double rate, int channels)
 {
     zr::EngineSettings settings;
     settings.quality = quality;
@@ -134,10 +143,13 @@ juce::AudioBuffer<float> render (SimdPath path, zr::Quality quality, ShapeModel 
     EXPECT_EQ (engine.getSimdPath(), path);
 
     auto audio = stereoProgramme (rate, (int) (0.1 * rate));
-    for (int start = 0; start < audio.getNumSamples(); start += 512)
+    audio.setSize (channels, audio.getNumSamples(), true);
+    constexpr int block = 77;
+    for (int start = 0; start < audio.getNumSamples(); start += block)
     {
-        float* channels[] { audio.getWritePointer (0) + start, audio.getWritePointer (1) + start };
-        engine.process (channels, 2, std::min (512, audio.getNumSamples() - start), settings);
+        float* pointers[] { audio.getWritePointer (0) + start,
+                            channels > 1 ? audio.getWritePointer (1) + start : nullptr };
+        engine.process (pointers, channels, std::min (block, audio.getNumSamples() - start), settings);
     }
     return audio;
 }
@@ -179,31 +191,34 @@ TEST (EngineSimdPath, TheProcessorsBestSetIsChosenAndTheEnvironmentCanForceTheBa
     EXPECT_NE (CurveKernels::of (SimdPath::sse2), nullptr);
 }
 
-TEST (EngineSimdPath, BothSetsRenderAlikeInStereoAtFullDriveInEveryModel)
+TEST (EngineSimdPath, BothSetsRenderAlikeInStereoAndMonoAtFullDriveInEveryModel)
 {
     if (CurveKernels::of (SimdPath::avx2) == nullptr)
         GTEST_SKIP() << "this processor has no AVX2 with FMA";
 
     float largest = 0.0f;
-    for (const auto quality : { zr::Quality::standard, zr::Quality::high })
-        for (const auto& row : zr::shapeModels)
-        {
-            const auto base = render (SimdPath::sse2, quality, row.model, 48000.0);
-            const auto wide = render (SimdPath::avx2, quality, row.model, 48000.0);
-            float worst = 0.0f, peak = 0.0f;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < base.getNumSamples(); ++i)
-                {
-                    const auto want = base.getSample (ch, i);
-                    worst = std::max (worst,
-                                      std::abs (wide.getSample (ch, i) - want) / std::max (1.0f, std::abs (want)));
-                    peak = std::max (peak, std::abs (want));
-                }
-            const auto where = std::string (row.name) + (quality == zr::Quality::high ? " in High" : " in Standard");
-            EXPECT_LE (worst, pathBound) << where;
-            EXPECT_GT (peak, 0.3f) << where;
-            largest = std::max (largest, worst);
-        }
-    std::printf ("    largest difference between the SSE2 and AVX2 renders: %.3g of max(1, |sample|)\n",
-                 (double) largest);
+    for (const int channels : { 2, 1 })
+        for (const auto quality : { zr::Quality::standard, zr::Quality::high })
+            for (const auto& row : zr::shapeModels)
+            {
+                const auto base = render (SimdPath::sse2, quality, row.model, 48000.0, channels);
+                const auto wide = render (SimdPath::avx2, quality, row.model, 48000.0, channels);
+                float worst = 0.0f, peak = 0.0f;
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < base.getNumSamples(); ++i)
+                    {
+                        const auto want = base.getSample (ch, i);
+                        worst = std::max (worst,
+                                          std::abs (wide.getSample (ch, i) - want) / std::max (1.0f, std::abs (want)));
+                        peak = std::max (peak, std::abs (want));
+                    }
+                const auto where = std::string (row.name) + (quality == zr::Quality::high ? " in High" : " in Standard")
+                                   + (channels == 1 ? ", mono" : ", stereo");
+                EXPECT_LE (worst, pathBound) << where;
+                EXPECT_GT (peak, 0.3f) << where;
+                largest = std::max (largest, worst);
+            }
+    std::printf (
+        "    largest difference between the SSE2 and AVX2 renders, stereo and mono: %.3g of max(1, |sample|)\n",
+        (double) largest);
 }
