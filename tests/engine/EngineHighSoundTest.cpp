@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -38,18 +40,17 @@ EngineSettings allBands (ShapeModel model, float driveDb)
 }
 
 // Left and right after the settle, for a stereo pair of sines.
-std::array<std::vector<float>, 2> renderPair (const EngineSettings& settings, double hz, std::array<double, 2> peaks,
-                                              double sampleRate = rate, int length = settle + segment,
-                                              int keep = segment)
+std::array<std::vector<float>, 2> renderPair (const EngineSettings& settings, double hz, std::array<double, 2> peaks)
 {
     zr::Engine engine;
-    engine.prepare (sampleRate, blockSize, settings);
+    engine.prepare (rate, blockSize, settings);
+    constexpr int length = settle + segment;
     std::array<std::vector<float>, 2> audio;
     for (size_t c = 0; c < 2; ++c)
     {
         audio[c].resize ((size_t) length);
         for (int i = 0; i < length; ++i)
-            audio[c][(size_t) i] = (float) (peaks[c] * std::sin (2.0 * std::numbers::pi * hz * i / sampleRate));
+            audio[c][(size_t) i] = (float) (peaks[c] * std::sin (2.0 * std::numbers::pi * hz * i / rate));
     }
     for (int start = 0; start < length; start += blockSize)
     {
@@ -57,7 +58,7 @@ std::array<std::vector<float>, 2> renderPair (const EngineSettings& settings, do
         engine.process (channels, 2, std::min (blockSize, length - start), settings);
     }
     for (auto& channel : audio)
-        channel.erase (channel.begin(), channel.end() - keep);
+        channel.erase (channel.begin(), channel.end() - segment);
     return audio;
 }
 
@@ -140,29 +141,52 @@ TEST (EngineHighSound, AtDriveZeroTheResponseIsFlatTo20kHzInEveryModelAndRate)
     const std::array<double, 10> tones {
         100.0, 200.0, 500.0, 1000.0, 3000.0, 6000.0, 10000.0, 15000.0, 19000.0, 20000.0
     };
+    constexpr double each = 0.0003; // all ten together stay below -50 dBFS: every curve a straight line
     for (const double sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0 })
         for (int m = 0; m < zr::numShapeModels; ++m)
         {
-            // -60 dBFS: every curve a straight line (Fold's of slope 1.4); the low cut off.
+            // Every tone at once, another phase per channel, the low cut off; the last
+            // 0.2 s of 0.5 holds whole periods of each, so each tone's correlation reads
+            // its own gain alone.
             auto settings = allBands ((ShapeModel) m, 0.0f);
             settings.edgesHz[0] = 20.0f;
-            std::array<double, tones.size()> gainDb {};
-            for (size_t t = 0; t < tones.size(); ++t)
+            const auto length = (int) (0.5 * sampleRate), window = (int) (0.2 * sampleRate);
+            std::array<std::vector<float>, 2> audio;
+            for (size_t c = 0; c < 2; ++c)
             {
-                // The last 0.2 s of 0.5: whole periods of every tone.
-                const auto audio = renderPair (settings, tones[t], { 0.001, 0.001 }, sampleRate,
-                                               (int) (0.5 * sampleRate), (int) (0.2 * sampleRate));
-                double power = 0.0;
-                for (const auto v : audio[0])
-                    power += (double) v * v;
-                const auto rms = std::sqrt (power / (double) audio[0].size());
-                gainDb[t] = zr::test::toDb (rms * std::sqrt (2.0) / 0.001);
+                audio[c].assign ((size_t) length, 0.0f);
+                for (int i = 0; i < length; ++i)
+                {
+                    double x = 0.0;
+                    for (size_t t = 0; t < tones.size(); ++t)
+                        x += each * std::sin (2.0 * std::numbers::pi * tones[t] * i / sampleRate + (double) (c * t));
+                    audio[c][(size_t) i] = (float) x;
+                }
             }
-            const auto [low, high] = std::minmax_element (gainDb.begin(), gainDb.end());
-            EXPECT_LE (*high - *low, 0.2) << zr::shapeModels[m].name << " at " << sampleRate;
-            EXPECT_NEAR (*low, gainDb[3], 0.1) << zr::shapeModels[m].name << " at " << sampleRate << ", lowest at "
-                                               << tones[(size_t) (low - gainDb.begin())] << " Hz";
-            EXPECT_NEAR (*high, gainDb[3], 0.1) << zr::shapeModels[m].name << " at " << sampleRate << ", highest at "
-                                                << tones[(size_t) (high - gainDb.begin())] << " Hz";
+            zr::Engine engine;
+            engine.prepare (sampleRate, blockSize, settings);
+            for (int start = 0; start < length; start += blockSize)
+            {
+                float* channels[] { audio[0].data() + start, audio[1].data() + start };
+                engine.process (channels, 2, std::min (blockSize, length - start), settings);
+            }
+            for (size_t c = 0; c < 2; ++c)
+            {
+                std::array<double, tones.size()> gainDb {};
+                for (size_t t = 0; t < tones.size(); ++t)
+                {
+                    std::complex<double> sum {};
+                    for (int i = length - window; i < length; ++i)
+                        sum += (double) audio[c][(size_t) i]
+                               * std::polar (1.0, -2.0 * std::numbers::pi * tones[t] * i / sampleRate);
+                    gainDb[t] = zr::test::toDb (2.0 * std::abs (sum) / window / each);
+                }
+                const auto [low, high] = std::minmax_element (gainDb.begin(), gainDb.end());
+                const auto where = std::string (zr::shapeModels[m].name) + " at " + std::to_string ((int) sampleRate)
+                                   + ", channel " + std::to_string (c);
+                EXPECT_NEAR (*low, gainDb[3], 0.1) << where << ", lowest at " << tones[(size_t) (low - gainDb.begin())];
+                EXPECT_NEAR (*high, gainDb[3], 0.1)
+                    << where << ", highest at " << tones[(size_t) (high - gainDb.begin())];
+            }
         }
 }
