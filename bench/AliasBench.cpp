@@ -3,10 +3,14 @@
 // crossovers, at 44.1 and 48 kHz: the strongest line within 20 Hz - 20 kHz more than
 // 60 Hz from every harmonic, in a 1 s Blackman-Harris segment after the first 0.3 s,
 // relative to the sine), the same at each model's lowest drive giving -17 dB THD at
-// 1 kHz, and the CPU of both modes in ms per second of stereo audio at 48 kHz.
+// 1 kHz, the CPU of both modes in ms per second of stereo audio at 48 kHz, and High's
+// alias sweep (support/AliasSweep.h: every model at +24 dB, sines at 5, 9 and 15 kHz
+// from -24 to -1 dBFS, at 44.1 to 96 kHz), the worst level of each against the
+// output's total power.
 #include "engine/Engine.h"
 #include "state/FactoryPresets.h"
 #include "support/AliasMeter.h"
+#include "support/AliasSweep.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -115,6 +119,39 @@ void printAliasTable (const char* title, const std::array<float, zr::numShapeMod
         }
 }
 
+void printSweepTable()
+{
+    std::vector<ShapeModel> models;
+    for (const auto& row : zr::shapeModels)
+        models.push_back (row.model);
+    const std::vector<double> rates (std::begin (zr::test::sweepRates), std::end (zr::test::sweepRates));
+    const std::vector<double> sines (std::begin (zr::test::sweepHz), std::end (zr::test::sweepHz));
+    const auto points = zr::test::sweep (models, rates, sines);
+
+    std::printf ("\nHigh's alias sweep: the strongest non-harmonic line, dB re the output's total power, at the "
+                 "worst level from -24 to -1 dBFS (that level in brackets); all bands at +24 dB\n");
+    std::printf ("| model | rate |");
+    for (const auto hz : sines)
+        std::printf (" %.0f kHz |", hz / 1000.0);
+    std::printf ("\n|---|---|---|---|---|\n");
+    for (const auto model : models)
+        for (const auto rate : rates)
+        {
+            std::printf ("| %s | %.1f |", zr::infoOf (model).name, rate / 1000.0);
+            for (const auto hz : sines)
+            {
+                zr::test::SweepPoint worst;
+                for (const auto& p : points)
+                    if (p.model == model && juce::exactlyEqual (p.rate, rate) && juce::exactlyEqual (p.hz, hz)
+                        && p.lineDb > worst.lineDb)
+                        worst = p;
+                std::printf (" %.1f (%.1f) |", worst.lineDb, worst.levelDb);
+            }
+            std::printf ("\n");
+        }
+    std::fflush (stdout);
+}
+
 double threadCpuSeconds()
 {
     timespec t {};
@@ -193,6 +230,7 @@ int main()
         std::printf ("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
     printCpuTable();
+    printSweepTable();
 
     std::array<float, zr::numShapeModels> full {};
     full.fill (24.0f);

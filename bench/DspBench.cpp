@@ -39,10 +39,25 @@ enum Variant
     highInit,
     highFuzz,
     highFold,
+    highTube,
+    highTape,
+    highTransistor,
     numVariants
 };
-const char* const variantNames[] { "Init",      "heavy",     "Init",          "heavy",
-                                   "all muted", "High Init", "High Fuzz +24", "High Fold +24" };
+const char* const variantNames[] { "Init",          "heavy",         "Init",          "heavy",
+                                   "all muted",     "High Init",     "High Fuzz +24", "High Fold +24",
+                                   "High Tube +24", "High Tape +24", "High Trans +24" };
+
+// The model every band runs at +24 dB in the High cases that name one.
+bool allOneModel (Variant v) { return v >= highFuzz; }
+zr::ShapeModel modelOf (Variant v)
+{
+    return v == highFuzz         ? zr::ShapeModel::fuzz
+           : v == highFold       ? zr::ShapeModel::fold
+           : v == highTape       ? zr::ShapeModel::tape
+           : v == highTransistor ? zr::ShapeModel::transistor
+                                 : zr::ShapeModel::tube;
+}
 int channelsOf (Variant v) { return v == initMono || v == heavyMono ? 1 : 2; }
 
 enum Implementation
@@ -107,10 +122,10 @@ void process (benchmark::State& state)
             band.mute = true;
     if (variant >= highInit)
         settings.quality = zr::Quality::high;
-    if (variant == highFuzz || variant == highFold)
+    if (allOneModel (variant))
         for (auto& band : settings.bands)
         {
-            band.model = variant == highFuzz ? zr::ShapeModel::fuzz : zr::ShapeModel::fold;
+            band.model = modelOf (variant);
             band.driveDb = 24.0f;
         }
 
@@ -200,7 +215,7 @@ void compareCurveSets()
 {
     constexpr double rate = 48000.0;
     constexpr int rounds = 15;
-    const Variant cases[] { highInit, highFuzz, highFold, initProgram };
+    const Variant cases[] { highInit, highFuzz, highFold, highTube, highTape, highTransistor, initProgram };
     const zr::SimdPath paths[] { zr::SimdPath::sse2, zr::SimdPath::avx2 };
     const bool haveAvx2 = zr::CurveKernels::of (zr::SimdPath::avx2) != nullptr;
 
@@ -218,10 +233,10 @@ void compareCurveSets()
             run->settings = zr::engineSettingsOf (zr::factoryPresets[0]);
             if (v != initProgram)
                 run->settings.quality = zr::Quality::high;
-            if (v == highFuzz || v == highFold)
+            if (allOneModel (v))
                 for (auto& band : run->settings.bands)
                 {
-                    band.model = v == highFuzz ? zr::ShapeModel::fuzz : zr::ShapeModel::fold;
+                    band.model = modelOf (v);
                     band.driveDb = 24.0f;
                 }
             setenv ("ZR4_SIMD", zr::CurveKernels::nameOf (path), 1);
@@ -273,7 +288,7 @@ BENCHMARK (process)
 // High quality, the engine alone (the reference's High path is too slow to time).
 BENCHMARK (process)
     ->ArgNames ({ "rate", "variant", "impl" })
-    ->ArgsProduct ({ { 48000 }, { highInit, highFuzz, highFold }, { engine } })
+    ->ArgsProduct ({ { 48000 }, { highInit, highFuzz, highFold, highTube, highTape, highTransistor }, { engine } })
     ->Unit (benchmark::kMicrosecond);
 
 // The floor: the engine's oversampler alone, stereo (variant Init) and mono (variant

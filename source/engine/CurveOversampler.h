@@ -13,21 +13,24 @@ namespace zr
 // The extra oversampling around one band's curve in High quality: the band, already
 // at four times the host rate and driven, goes up through 2x half-band stages, through
 // its curve, and down again. A model gets only the stages its curve needs for its
-// folded harmonics to stay inaudible (its row in shapeModels says how many). Every
+// folded harmonics to stay inaudible (its row in shapeModels says at what rate). Every
 // model's path is padded to the same delay, a whole number of host samples, so a
 // model change moves nothing in time.
 class CurveOversampler
 {
 public:
-    static constexpr int maxStages = 3;
+    static constexpr int maxStages = 4;
 
-    // The extra 2x stages a model needs: the harder the curve's corners, the more. At
-    // twice the host rate the network's own 4x already covers one of them.
+    // The extra 2x stages a model needs: the fewest that bring four times the host rate
+    // to its curve rate or above (up to maxStages). The harder the curve's corners, the
+    // higher that rate; each doubling of the host rate covers one stage. A host rate a
+    // hair below a common one gets no stage more.
     static int stagesFor (ShapeModel model, double hostRate) noexcept
     {
-        const auto stages = infoOf (model).highStages;
-        const auto coveredByRate = (hostRate > 50000.0 ? 1 : 0) + (hostRate > 100000.0 ? 1 : 0);
-        return std::max (0, stages - coveredByRate);
+        int stages = 0;
+        while (stages < maxStages && 4.0 * hostRate * (double) (1 << stages) < infoOf (model).highCurveHz * 0.999)
+            ++stages;
+        return stages;
     }
 
     // The delay of a path through that many stages in samples at four times the host
@@ -105,7 +108,7 @@ public:
     }
 
 private:
-    static constexpr std::array<int, maxStages> pairsOfStage { 5, 3, 2 };
+    static constexpr std::array<int, maxStages> pairsOfStage { 5, 3, 2, 2 };
 
     // The stages' round trips in samples at the curve's rate.
     static int roundTripAtTop (int stages) noexcept
@@ -125,9 +128,9 @@ private:
 static_assert (
     [] {
         for (const auto& row : shapeModels)
-            if (row.highStages < 0 || row.highStages > CurveOversampler::maxStages)
+            if (! (row.highCurveHz > 0.0) || row.highCurveHz > 44100.0 * 4.0 * (1 << CurveOversampler::maxStages))
                 return false;
         return true;
     }(),
-    "a model's High stages are 0 to CurveOversampler::maxStages");
+    "a model's High curve rate is reachable from 44.1 kHz within CurveOversampler::maxStages");
 } // namespace zr

@@ -26,6 +26,7 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     hostRate = sampleRate;
     oversampledRate = sampleRate * 4.0;
     curveKernels = &CurveKernels::best();
+    preparedBlockSize = hostBlock;
     prepareHighQuality();
 
     coefficientsValid = false;
@@ -34,7 +35,6 @@ void Engine::prepare (double sampleRate, int maxBlockSize, const EngineSettings&
     startSmoothers (settings);
 
     dcCoeff = (float) (1.0 - 2.0 * juce::MathConstants<double>::pi * dcBlockerCornerHz / oversampledRate);
-    preparedBlockSize = hostBlock;
     updateFilters (settings);
 }
 
@@ -44,8 +44,7 @@ int Engine::getLatencySamples (Quality mode) const noexcept
 {
     if (oversampler == nullptr)
         return 0;
-    const auto extra = mode == Quality::high ? high.delay / Oversampler4x::factor : 0;
-    return oversampler->getLatencyInSamples() + extra;
+    return mode == Quality::high ? high.latency : oversampler->getLatencyInSamples();
 }
 
 double Engine::ringSeconds() noexcept
@@ -65,6 +64,12 @@ double Engine::getTailSeconds() const noexcept
 void Engine::prepareHighQuality()
 {
     high.delay = CurveOversampler::bandDelay (hostRate);
+    // Up, the band delay and the decimator's own, padded to whole host samples.
+    const auto path = oversampler->upLatencyAtFourTimes() + high.delay + HighDecimator::delayAtFourTimes (hostRate);
+    const auto extra = (3 - path % 4 + 4) % 4;
+    high.latency = (path + extra - 3) / 4;
+    high.decimator.prepare (hostRate, preparedBlockSize, extra);
+    high.interpolator.prepare (hostRate, preparedBlockSize, oversampler->upLatencyAtFourTimes());
     const auto topFloats = (size_t) (chunkSize << CurveOversampler::maxStages) * 2 + 8;
     for (size_t k = 0; k < 4; ++k)
     {
@@ -84,6 +89,7 @@ void Engine::resetHighQuality() noexcept
     // Each band's path is cleared when it next runs, with the model it runs then.
     high.live = {};
     high.sumDry.reset();
+    high.decimator.reset();
 }
 
 // 20 ms ramps counted in oversampled samples; every smoother starts at its value, so
@@ -119,6 +125,7 @@ void Engine::reset() noexcept
 
     dcX1 = {};
     dcY1 = {};
+    high.interpolator.reset();
     resetHighQuality();
 }
 
@@ -126,11 +133,13 @@ void Engine::switchQuality (Quality mode) noexcept
 {
     // What both modes run (the oversampler, the band network, the high cut of the sum, the
     // DC blocker and the smoothers) carries on, so the low bands need not ring in again;
-    // only High's own paths and delays start cleared, filled while the fade holds silence.
-    // Standard keeps nothing of its own from one sample to the next.
+    // only the new mode's own paths, delays and way down start cleared, filled while the
+    // fade holds silence.
     quality = mode;
     if (mode == Quality::high)
         resetHighQuality();
+    else
+        oversampler->resetDown();
 }
 
 void Engine::updateFilters (const EngineSettings& settings) noexcept
@@ -207,6 +216,15 @@ void Engine::processOversampled (float* const* host, int numChannels, int numSam
     oversampler->processUp (host, numChannels, numSamples);
     const auto numUp = numSamples * Oversampler4x::factor;
     float* const channels[2] { oversampler->upsampled (0), numChannels > 1 ? oversampler->upsampled (1) : nullptr };
+    // Both ways up keep their state in either mode, so a switch meets neither cold;
+    // High's, deeper and as long, replaces the oversampler's output.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (quality == Quality::high)
+            high.interpolator.process (ch, host[ch], channels[ch], numSamples);
+        else
+            high.interpolator.follow (ch, host[ch], numSamples);
+    }
 
     for (int start = 0; start < numUp; start += chunkSize)
     {
@@ -217,7 +235,11 @@ void Engine::processOversampled (float* const* host, int numChannels, int numSam
             processChunk<1> (channels, start, length);
     }
 
-    oversampler->processDown (host, numChannels, numSamples);
+    if (quality == Quality::high)
+        for (int ch = 0; ch < numChannels; ++ch)
+            high.decimator.process (ch, channels[ch], host[ch], numSamples);
+    else
+        oversampler->processDown (host, numChannels, numSamples);
 }
 
 namespace

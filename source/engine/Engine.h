@@ -3,6 +3,8 @@
 #include "engine/CrossoverNetwork.h"
 #include "engine/CurveOversampler.h"
 #include "engine/EngineSettings.h"
+#include "engine/HighDecimator.h"
+#include "engine/HighInterpolator.h"
 #include "engine/LinkwitzRiley4.h"
 #include "engine/Oversampler4x.h"
 
@@ -79,9 +81,12 @@ private:
         FrameDelay sumDry;
         std::vector<float> driven, scratchA, scratchB;
         std::array<ShapeModel, 4> pathModel {};
-        std::array<bool, 4> live {}; // false: the band's path starts cleared when it next runs
+        std::array<bool, 4> live {};   // false: the band's path starts cleared when it next runs
+        HighInterpolator interpolator; // the way up, over the oversampler's
+        HighDecimator decimator;       // the way down, in place of the oversampler's
         int channels = 0;
         int delay = 0;
+        int latency = 0; // host samples, the whole path
     };
     HighQuality high;
 

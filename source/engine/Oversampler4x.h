@@ -51,10 +51,23 @@ public:
 
     int getLatencyInSamples() const noexcept { return latencySamples; }
 
+    // The up-sampling's share of it, in samples at four times the host rate: each
+    // stage's up filter delays by half its order at its own rate.
+    int upLatencyAtFourTimes() const noexcept { return stages[0].upFilter.order + stages[1].upFilter.order / 2; }
+
     void reset() noexcept
     {
         for (auto& stage : stages)
             stage.reset();
+        allpassIn = {};
+        allpassOut = {};
+    }
+
+    // Clears only the way down, for a path that took another way down meanwhile.
+    void resetDown() noexcept
+    {
+        for (auto& stage : stages)
+            stage.resetDown();
         allpassIn = {};
         allpassOut = {};
     }
@@ -172,8 +185,14 @@ private:
         void reset() noexcept
         {
             for (auto& c : channels)
-            {
                 std::fill (c.upHistory.begin(), c.upHistory.end(), 0.0f);
+            resetDown();
+        }
+
+        void resetDown() noexcept
+        {
+            for (auto& c : channels)
+            {
                 std::fill (c.evenHistory.begin(), c.evenHistory.end(), 0.0f);
                 std::fill (c.oddHistory.begin(), c.oddHistory.end(), 0.0f);
             }

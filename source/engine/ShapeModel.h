@@ -23,25 +23,28 @@ enum class ShapeModel : int
 // constructor argument, so a row cannot leave one out.
 struct ShapeModelInfo
 {
-    constexpr ShapeModelInfo (ShapeModel m, const char* displayName, const char* legendRow, int extraStages) noexcept
-        : model (m), name (displayName), legend (legendRow), highStages (extraStages)
+    constexpr ShapeModelInfo (ShapeModel m, const char* displayName, const char* legendRow, double curveHz) noexcept
+        : model (m), name (displayName), legend (legendRow), highCurveHz (curveHz)
     {
     }
 
     ShapeModel model;
     const char* name;   // the shape parameter's choice text
     const char* legend; // its row on the face's legend plate
-    int highStages;     // the 2x stages High quality adds around its curve below 50 kHz
+    double highCurveHz; // the least rate High quality runs its curve at (see CurveOversampler::stagesFor)
 };
 
-// The models in the enum's order. High's stages: Fuzz's near-square edges one more
-// than the saturating curves, Fold one fewer (at 16x it aliases no less than at 8x).
+// The models in the enum's order. High's curve rates, the lowest at which a +24 dB
+// drive of a 15 kHz sine folds no line above -60 dB of the output back into the
+// audible band (measured in steps of an octave): 32 times 44.1 kHz for the saturating
+// curves, twice that for Fuzz's near-square edges; Fold's sine has a bounded spectrum,
+// 16 times is enough, and more does not help it.
 inline constexpr ShapeModelInfo shapeModels[] {
-    { ShapeModel::tube, "Tube", "TUBE", 2 },
-    { ShapeModel::tape, "Tape", "TAPE", 2 },
-    { ShapeModel::transistor, "Transistor", "TRANSISTOR", 2 },
-    { ShapeModel::fuzz, "Fuzz", "FUZZ", 3 },
-    { ShapeModel::fold, "Fold", "FOLD", 1 },
+    { ShapeModel::tube, "Tube", "TUBE", 1411200.0 },
+    { ShapeModel::tape, "Tape", "TAPE", 1411200.0 },
+    { ShapeModel::transistor, "Transistor", "TRANSISTOR", 1411200.0 },
+    { ShapeModel::fuzz, "Fuzz", "FUZZ", 2822400.0 },
+    { ShapeModel::fold, "Fold", "FOLD", 705600.0 },
 };
 
 inline constexpr int numShapeModels = (int) std::size (shapeModels);

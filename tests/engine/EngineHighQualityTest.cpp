@@ -167,14 +167,14 @@ int peakIndex (const std::vector<float>& x)
 // The latency each mode reports, pinned, and the delay of a click through each of the
 // three paths (the clean sum, a band's clean part, its curve) in each mode.
 // Each model's extra 2x stages around its curve: the hardest corners get the most, and
-// each doubling of the host rate past 50 and 100 kHz takes one away.
+// each doubling of the host rate takes one away.
 TEST (EngineHighQuality, EachModelRunsItsCurveAtItsOwnRate)
 {
     struct Rates
     {
         int at44, at96, at192;
     };
-    const Rates stages[] { { 2, 1, 0 }, { 2, 1, 0 }, { 2, 1, 0 }, { 3, 2, 1 }, { 1, 0, 0 } };
+    const Rates stages[] { { 3, 2, 1 }, { 3, 2, 1 }, { 3, 2, 1 }, { 4, 3, 2 }, { 2, 1, 0 } };
     static_assert (std::size (stages) == zr::numShapeModels, "one row per model");
     for (int m = 0; m < zr::numShapeModels; ++m)
     {
@@ -194,7 +194,7 @@ TEST (EngineHighQuality, LatencyOfEachModeIsTheDelayOfAClick)
         int standard, high;
     };
     for (const auto& c :
-         { Case { 44100.0, 61, 65 }, Case { 48000.0, 61, 65 }, Case { 96000.0, 61, 64 }, Case { 192000.0, 61, 64 } })
+         { Case { 44100.0, 61, 77 }, Case { 48000.0, 61, 65 }, Case { 96000.0, 61, 72 }, Case { 192000.0, 61, 71 } })
         for (auto quality : { Quality::standard, Quality::high })
         {
             zr::Engine engine;
@@ -377,5 +377,47 @@ TEST (EngineHighQuality, SwitchingModeMidStreamStaysFinite)
                 for (int i = 0; i < n; ++i)
                     ASSERT_TRUE (std::isfinite (audio[(size_t) ch][(size_t) i])) << "block " << block;
         }
+    }
+}
+
+// reset() clears everything the signal carries, in either mode: after noise and a
+// reset, the engine renders a stereo programme exactly as a freshly prepared one.
+TEST (EngineHighQuality, AResetEngineRendersAsAFreshOneInEitherMode)
+{
+    for (auto quality : { Quality::standard, Quality::high })
+    {
+        EngineSettings settings;
+        settings.quality = quality;
+        for (auto& band : settings.bands)
+            band.driveDb = 12.0f;
+        const auto programme = [] (int seed) {
+            juce::Random random (seed);
+            std::array<std::vector<float>, 2> audio;
+            for (auto& channel : audio)
+            {
+                channel.resize (4096);
+                for (auto& v : channel)
+                    v = 0.8f * (2.0f * random.nextFloat() - 1.0f);
+            }
+            return audio;
+        };
+        const auto run = [&] (zr::Engine& engine, std::array<std::vector<float>, 2> audio) {
+            for (int start = 0; start < 4096; start += blockSize)
+            {
+                float* channels[] { audio[0].data() + start, audio[1].data() + start };
+                engine.process (channels, 2, blockSize, settings);
+            }
+            return audio;
+        };
+        zr::Engine used, fresh;
+        used.prepare (48000.0, blockSize, settings);
+        fresh.prepare (48000.0, blockSize, settings);
+        run (used, programme (1));
+        used.reset();
+        const auto after = run (used, programme (2)), want = run (fresh, programme (2));
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_FLOAT_EQ (after[c][i], want[c][i])
+                    << (quality == Quality::high ? "High" : "Standard") << ", channel " << c << ", sample " << i;
     }
 }

@@ -7,10 +7,13 @@
 // come from the engine's mapping (gainTargetsOf): the engine tests pin that mapping
 // against literal values through the processor. Prepared with High quality, each
 // band's curve runs through ReferenceHighPath in double precision, and the band's
-// clean part and the clean sum are delayed as much; the quality stays as prepared.
+// clean part and the clean sum are delayed as much; the ways up and down are then
+// those of ReferenceHighDecimator.h instead of the framework's. The quality stays as
+// prepared.
 
 #include "engine/EngineSettings.h"
 #include "engine/Shaper.h"
+#include "reference/ReferenceHighDecimator.h"
 #include "reference/ReferenceHighPath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -53,7 +56,17 @@ public:
         hostRate = sampleRate;
         if (quality == Quality::high)
         {
-            latency += highDelay / 4;
+            // Up, the band delay and the lowpass's own, then as many samples at four times
+            // the rate left out as bring it to whole host samples.
+            const auto path = upDelay() + highDelay + ReferenceHighDecimator::ownDelay (sampleRate);
+            int skip = 0;
+            while ((path + skip - 3) % 4 != 0)
+                ++skip;
+            latency = (path + skip - 3) / 4;
+            for (auto& d : decimators)
+                d.prepare (sampleRate, skip);
+            for (auto& i : interpolators)
+                i.prepare (sampleRate, upDelay());
             for (size_t k = 0; k < 4; ++k)
                 startHighBand (k, settings.bands[k].model);
             for (auto& line : sumDry)
@@ -182,6 +195,15 @@ private:
 
         std::array<float*, 2> samples { up.getChannelPointer (0),
                                         numChannels > 1 ? up.getChannelPointer (1) : nullptr };
+        if (quality == Quality::high)
+            for (int c = 0; c < numChannels; ++c)
+                for (size_t i = 0; i < block.getNumSamples(); ++i)
+                {
+                    double four[4];
+                    interpolators[(size_t) c].process ((double) block.getSample (c, (int) i), four);
+                    for (size_t j = 0; j < 4; ++j)
+                        samples[(size_t) c][4 * i + j] = (float) four[j];
+                }
         std::array<float, 4> gd {}, gl {}, gm {}, b {};
 
         for (size_t i = 0; i < numUp; ++i)
@@ -242,7 +264,37 @@ private:
             }
         }
 
-        oversampler->processSamplesDown (block);
+        if (quality == Quality::high)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (size_t i = 0; i < block.getNumSamples(); ++i)
+                {
+                    const double four[] { samples[(size_t) c][4 * i], samples[(size_t) c][4 * i + 1],
+                                          samples[(size_t) c][4 * i + 2], samples[(size_t) c][4 * i + 3] };
+                    block.setSample (c, (int) i, (float) decimators[(size_t) c].process (four));
+                }
+        }
+        else
+            oversampler->processSamplesDown (block);
+    }
+
+    // The framework's up-sampling delay in samples at four times the rate: where the
+    // peak of an impulse's response lands.
+    static int upDelay()
+    {
+        juce::dsp::Oversampling<float> probe (1, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
+                                              true);
+        probe.initProcessing (256);
+        juce::AudioBuffer<float> impulse (1, 256);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        juce::dsp::AudioBlock<float> block (impulse);
+        auto up = probe.processSamplesUp (block);
+        int peak = 0;
+        for (int i = 0; i < (int) up.getNumSamples(); ++i)
+            if (std::abs (up.getSample (0, i)) > std::abs (up.getSample (0, peak)))
+                peak = i;
+        return peak;
     }
 
     // A band's High path (both channels) and its clean part's delay, cleared, for a model.
@@ -309,5 +361,7 @@ private:
     std::array<std::array<std::vector<double>, 2>, 4> bandDry;
     std::array<ShapeModel, 4> highModel {};
     std::array<std::vector<double>, 2> sumDry;
+    std::array<ReferenceHighDecimator, 2> decimators;
+    std::array<ReferenceHighInterpolator, 2> interpolators;
 };
 } // namespace zr::test

@@ -4,7 +4,7 @@
 // precision from its description: the driven band, at four times the host rate, goes
 // up through 2x stages (zero stuffing, a gain of 2 and a maximally flat half-band
 // lowpass, whose taps are the weights of 2n-point Lagrange interpolation half way
-// between the middle points, n = 5, 3, 2 from the lowest stage up), through the curve
+// between the middle points, n = 5, 3, then 2 from the lowest stage up), through the curve
 // at the top rate, and down the same stages (the lowpass, then every other sample).
 // The path is padded at the top rate to a whole number of samples at four times the
 // host rate, then at that rate to the band delay: the longest path of any model at
@@ -24,17 +24,16 @@ namespace zr::test
 class ReferenceHighPath
 {
 public:
-    // The 2x stages a model's curve gets at a host rate: its row's count below 50 kHz,
-    // one fewer from 50 kHz and another fewer above 100 kHz (the host rate's own
-    // headroom covers them), never below none.
+    // The 2x stages a model's curve gets at a host rate: the fewest (at most 4) whose
+    // top rate, four times the host rate doubled per stage, reaches the curve rate in
+    // the model's row (to within 0.1 %).
     static int stagesFor (ShapeModel model, double hostRate)
     {
-        auto stages = infoOf (model).highStages;
-        if (hostRate > 50000.0)
-            --stages;
-        if (hostRate > 100000.0)
-            --stages;
-        return std::max (0, stages);
+        const auto wanted = infoOf (model).highCurveHz;
+        for (int stages = 0; stages < 4; ++stages)
+            if (4.0 * hostRate * std::pow (2.0, stages) >= 0.999 * wanted)
+                return stages;
+        return 4;
     }
 
     // The half-band lowpass of a stage with n Lagrange pairs, causal, 4n - 1 taps.
