@@ -52,12 +52,14 @@ public:
     // then takes back the step they made (none, if they changed nothing); a redo then is dropped.
     bool undo()
     {
+        relay.deliverPending(); // a gesture begun elsewhere before the key is open now
         if (! openGestures.empty())
             return undoWhenClosed = true;
         return replay ([this] { return steps.undo(); });
     }
     bool redo()
     {
+        relay.deliverPending();
         if (! openGestures.empty())
             return true;
         return replay ([this] { return steps.redo(); });

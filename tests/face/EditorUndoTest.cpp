@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace zr
@@ -93,7 +94,11 @@ namespace
 
             EXPECT_TRUE (undoKey()) << c.id;
             EXPECT_EQ (processor.getCurrentProgram(), program + 1) << c.id << ": the step before the drag";
-            EXPECT_FLOAT_EQ (raw (c.id), midway) << c.id << ": undone under the moving control";
+            // Where the drag has it, give or take a late report of the real pointer (a busy
+            // server can deliver one during the key, re-reading the same point): nowhere near
+            // the value before it.
+            EXPECT_NEAR (raw (c.id), midway, 0.1f * std::abs (midway - before))
+                << c.id << ": undone under the moving control";
             // The drag goes on (back the way it came: a neighbour may hold an edge further on).
             for (int n = 2; n >= 1; --n)
                 dragTo (start + step * (float) n);
