@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace zr
 {
@@ -181,6 +182,31 @@ namespace
         EXPECT_NEAR (raw ("drive1"), afterNotch, 1e-4f);
         EXPECT_TRUE (undoKey());
         EXPECT_NEAR (raw ("drive1"), 0.0f, 1e-4f);
+    }
+
+    // A gesture a host's thread opened just before the key is still on its way to the face:
+    // the undo waits for it as for a drag, and never takes back the program change before it.
+    TEST_F (EditorUndo, AnUndoWaitsForAGestureAnotherThreadOpenedJustBefore)
+    {
+        face().widgets().programBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+        ASSERT_EQ (processor.getCurrentProgram(), 3);
+        face().widgets().programBox.grabKeyboardFocus();
+
+        auto* drive = processor.apvts.getParameter ("drive2");
+        const auto before = drive->getValue();
+        const auto onAnotherThread = [] (auto&& fn) { std::thread (fn).join(); };
+        onAnotherThread ([&] {
+            drive->beginChangeGesture();
+            drive->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, before + 0.25f));
+        });
+        EXPECT_TRUE (undoKey()); // no message loop between: the begin is still queued
+        EXPECT_EQ (processor.getCurrentProgram(), 3) << "the step before the open gesture";
+
+        onAnotherThread ([&] { drive->endChangeGesture(); });
+        deliverPendingMessages();
+        deliverPendingMessages();
+        EXPECT_NEAR (drive->getValue(), before, 1e-6f) << "the gesture taken back once it ended";
+        EXPECT_EQ (processor.getCurrentProgram(), 3);
     }
 
     TEST_F (EditorUndo, UndoingAProgramChangeKeepsTheWindowAtItsSize)
