@@ -10,19 +10,23 @@ namespace zr
 // A model's row names the rate its curve needs for a sine at the top of the audible
 // band (measuredAtHz) at full drive. A band whose content stays lower needs less: a
 // harmonic folds back into the audible band only once it passes the curve's rate less
-// the audible band, so the rate a band needs above the audible band shrinks with the
-// highest frequency it drives hard. Above its upper edge the band falls off at 24 dB
-// per octave; two octaves up a 0 dBFS sine driven +24 dB reaches the curve 24 dB below
-// full scale, where every curve is nearly linear and its folds are far below -60 dB,
-// so a band reaches at most skirtReach times its upper edge. The drive is left out:
-// every band is taken at full drive, so only a moving edge changes a band's rate.
+// the audible band, so the rate a band needs beyond the audible band shrinks with the
+// highest frequency it drives hard. Above its upper edge a band falls off at 24 dB per
+// octave, and the high harmonics that fold fall far faster than that. Measured with a
+// sine at the edge and up to an octave above it (tests/alias, every model, +24 dB drive,
+// up to -1 dBFS): a band taken to reach 0.71 times its edge still keeps every line at
+// or below -60 dB, one taken to reach half its edge does not (-42 dB, Fuzz at 96 kHz);
+// the rule takes half an octave above the edge, a margin of an octave over that. The
+// drive is left out: every band is taken at full drive, so only a moving edge (or the
+// high cut engaging) changes a band's rate.
 namespace curve_rate
 {
     inline constexpr double measuredAtHz = 15000.0;
     inline constexpr double audibleTopHz = 22000.0;
     inline constexpr double skirtReach = 1.41;
 
-    // The highest frequency a band whose upper edge is at edgeHz drives hard.
+    // The highest frequency a band whose upper edge is at edgeHz drives hard (band 4
+    // without the high cut has no edge: it runs at its model's full rate).
     constexpr double reachHz (double edgeHz) noexcept { return edgeHz * skirtReach; }
 
     // The least rate a model's curve runs at in a band reaching reach Hz.

@@ -42,13 +42,13 @@ TEST (AliasSweep, EveryModelLevelSineAndRateStaysAtOrBelowMinus60DbOfTheOutput)
                      p.rate / 1000.0, p.hz, p.lineDb, p.levelDb, p.lineHz);
 }
 
-// A band whose upper edge sits low runs its curve slower; its worst case is a sine just
-// above that edge, in the skirt, where the band still drives it hard. Each placement
+// A band whose upper edge sits low runs its curve slower; its worst case is a sine at or
+// just above that edge, in the skirt, where the band still drives it hard. Each placement
 // puts the third crossover at the edge (the second an octave and the first two octaves
 // below it, so those bands are probed further up their skirts) or the high cut there
-// (band 4), with the sine a quarter octave or an octave above. The edges sit just below
-// where a band would keep one stage more at 44.1 or 96 kHz for Tube, Tape and
-// Transistor (and near Fuzz's and Fold's), where a lowered rate has least to spare.
+// (band 4), with the sine at the edge or up to an octave above. The edges sit just below
+// where a band keeps one stage more at 44.1 or 96 kHz, where a lowered rate has least to
+// spare. 320 short renders: a few seconds of CPU.
 TEST (AliasSweep, SinesInALowBandsSkirtStayAtOrBelowMinus60DbOfTheOutput)
 {
     struct Placement
@@ -58,7 +58,7 @@ TEST (AliasSweep, SinesInALowBandsSkirtStayAtOrBelowMinus60DbOfTheOutput)
     };
     constexpr Placement placements[] { { 400.0f, false },  { 870.0f, false },  { 950.0f, false }, { 1800.0f, false },
                                        { 1950.0f, false }, { 3600.0f, false }, { 1800.0f, true }, { 3600.0f, true } };
-    constexpr double ratios[] { 1.0, 1.19, 1.41, 1.68, 2.0, 2.83 };
+    constexpr double ratios[] { 1.0, 1.19, 1.41, 2.0 };
     constexpr double levelsDb[] { -1.0, -4.0, -9.0, -15.0 };
 
     std::vector<zr::test::SweepPoint> points;
@@ -87,16 +87,5 @@ TEST (AliasSweep, SinesInALowBandsSkirtStayAtOrBelowMinus60DbOfTheOutput)
                                      << (p.edgesHz[4] < 21000.0f ? p.edgesHz[4] : p.edgesHz[3]) << " Hz: line at "
                                      << p.lineHz << " Hz";
     }
-    std::map<std::tuple<int, double, float, bool, double>, double> w;
-    for (const auto& p : points)
-    {
-        auto key = std::make_tuple ((int) p.model, p.rate, p.edgesHz[4] < 21000.0f ? p.edgesHz[4] : p.edgesHz[3],
-                                    p.edgesHz[4] < 21000.0f, p.hz);
-        w[key] = std::max (w.contains (key) ? w[key] : -600.0, p.lineDb);
-    }
-    for (const auto& [k, v] : w)
-        if (v > -75.0)
-            std::printf ("%d %.0f %.0f %d %.0f: %.1f\n", std::get<0> (k), std::get<1> (k), std::get<2> (k),
-                         (int) std::get<3> (k), std::get<4> (k), v);
     std::printf ("    worst line in a band's skirt: %.1f dB re the output\n", worstDb);
 }

@@ -179,6 +179,8 @@ private:
         for (size_t k = 0; k < 3; ++k)
             reach[k] = ReferenceHighPath::reachOf (c[k]);
         reach[3] = highCutEngaged (edges[4]) ? ReferenceHighPath::reachOf (juce::jmin (edges[4], limit)) : 1.0e30;
+        if (! ratesFollowEdges)
+            reach.fill (1.0e30);
     }
 
     void updateFilters (const EngineSettings& settings)
@@ -353,6 +355,7 @@ private:
         for (auto& path : incomingPaths[k])
             path.prepare (bandModel[k], hostRate, reach[k]);
         changeAt[k] = 0;
+        ++rateChanges;
     }
 
     // One band's share of the shaped sum in High: the driven band through its path, the
@@ -392,6 +395,10 @@ private:
 public:
     // The transfer curves: the float library's by default.
     float (*curve) (ShapeModel model, float x) = &Shaper::process;
+    // false: every band's curve at its model's full rate whatever its edges (set before
+    // prepare), the path an edge's move would have left alone.
+    bool ratesFollowEdges = true;
+    int rateChanges = 0; // how many times a band has started to change rate
 
 private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
