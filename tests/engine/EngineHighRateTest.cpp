@@ -104,15 +104,15 @@ Renders render (ShapeModel model, double rate, int blockSize, const Crossing& cr
 // Against the reference that follows the same rule and fade: the same tolerance as the
 // High reference (float against double), so the delay is the same and the fade the
 // described one. Against the reference at the full rate throughout: the renders differ
-// only by what the lower rates fold and by their filters' shape above the audible band,
-// well within 0.01 of full scale here (printed); so the largest step of that difference,
-// sample to sample, stays below 0.01. A path switched in cold silences the band's curve
-// for the band delay, a step of the whole driven band (about 0.3 here); one faded in
-// before it is warm steps by a good part of that.
+// only by what the lower rates fold (each rate keeps that 60 dB below the output, 1e-3
+// of it) and by their filters' shape above the audible band, so both the difference and
+// its largest step, sample to sample, stay below 1e-3 (a few 1e-6 here, printed). A path
+// switched in cold silences the band's curve for the band delay, a step of the whole
+// driven band (about 0.3 here); one faded in before it is warm steps by a good part of
+// that.
 TEST (EngineHighRate, AnEdgeAutomatedAcrossARateBoundaryNeitherClicksNorMovesInTime)
 {
-    constexpr Crossing crossings[] { { "third crossover", 3, 6000.0f, 1000.0f },
-                                     { "high cut", 4, 16000.0f, 2500.0f } };
+    constexpr Crossing crossings[] { { "third crossover", 3, 6000.0f, 1000.0f }, { "high cut", 4, 16000.0f, 2500.0f } };
     constexpr int expectedChanges[] { 6, 4 };
     for (size_t c = 0; c < std::size (crossings); ++c)
         for (const int blockSize : { 512, 77 })
@@ -129,7 +129,8 @@ TEST (EngineHighRate, AnEdgeAutomatedAcrossARateBoundaryNeitherClicksNorMovesInT
                 {
                     const auto got = r.engine.getSample (ch, i);
                     const auto want = r.following.getSample (ch, i);
-                    worstFollowing = std::max (worstFollowing, std::abs (got - want) / std::max (1.0f, std::abs (want)));
+                    worstFollowing = std::max (worstFollowing,
+                                               std::abs (got - want) / std::max (1.0f, std::abs (want)));
                     const auto apart = got - r.full.getSample (ch, i);
                     const auto apartBefore = r.engine.getSample (ch, i - 1) - r.full.getSample (ch, i - 1);
                     largestApart = std::max (largestApart, std::abs (apart));
@@ -137,9 +138,11 @@ TEST (EngineHighRate, AnEdgeAutomatedAcrossARateBoundaryNeitherClicksNorMovesInT
                     peak = std::max (peak, std::abs (want));
                 }
             EXPECT_LE (worstFollowing, 2.0e-5f) << where;
-            EXPECT_LT (largestStep, 0.01f) << where;
+            EXPECT_LT (largestApart, 1.0e-3f) << where;
+            EXPECT_LT (largestStep, 1.0e-3f) << where;
             EXPECT_GT (peak, 0.3f) << where;
             std::printf ("    %s: %d changes, %.3g from the reference, %.3g from the full rate, largest step %.3g\n",
-                         where.c_str(), r.changes, (double) worstFollowing, (double) largestApart, (double) largestStep);
+                         where.c_str(), r.changes, (double) worstFollowing, (double) largestApart,
+                         (double) largestStep);
         }
 }
