@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -95,11 +96,13 @@ Renders render (ShapeModel model, double rate, int blockSize, const Crossing& cr
 }
 } // namespace
 
-// The rule, worked by hand for Tube at 48 kHz (full rate 1411.2 kHz, 3 stages): the third
+// The rule, worked by hand. Tube at 48 kHz (full rate 1411.2 kHz, 3 stages): the third
 // crossover from 6 kHz down to 1 kHz takes band 3 from 3 stages (reach 8.46 kHz) to none
 // (reach 1.41 kHz, 152.6 kHz needed, 192 kHz at four times the rate), through 2 and 1,
-// and back: six changes. The high cut from 16 kHz to 2.5 kHz takes band 4 from 3 stages
-// to 1 (reach 3.5 kHz, 346 kHz needed) and back: four.
+// and back: six changes; the high cut from 16 kHz to 2.5 kHz takes band 4 from 3 stages
+// to 1 (reach 3.5 kHz, 346 kHz needed) and back: four. Fuzz at 44.1 kHz (full rate
+// 2822.4 kHz, 4 stages): band 3 from 4 stages (1601 kHz needed) to 1 (285 kHz) and
+// back, six; band 4 from 4 to 2 (680 kHz) and back, four.
 //
 // Against the reference that follows the same rule and fade: the same tolerance as the
 // High reference (float against double), so the delay is the same and the fade the
@@ -108,18 +111,29 @@ Renders render (ShapeModel model, double rate, int blockSize, const Crossing& cr
 // of it) and by their filters' shape above the audible band, so both the difference and
 // its largest step, sample to sample, stay below 1e-3 (a few 1e-6 here, printed). A path
 // switched in cold silences the band's curve for the band delay, a step of the whole
-// driven band (about 0.3 here); one faded in before it is warm steps by a good part of
-// that.
+// driven band (0.2 to 1.7 here); one faded in before it is warm strays from the
+// reference by some 1e-4.
 TEST (EngineHighRate, AnEdgeAutomatedAcrossARateBoundaryNeitherClicksNorMovesInTime)
 {
     constexpr Crossing crossings[] { { "third crossover", 3, 6000.0f, 1000.0f }, { "high cut", 4, 16000.0f, 2500.0f } };
     constexpr int expectedChanges[] { 6, 4 };
-    for (size_t c = 0; c < std::size (crossings); ++c)
-        for (const int blockSize : { 512, 77 })
+    struct Where
+    {
+        ShapeModel model;
+        double rate;
+        int blockSize;
+    };
+    constexpr Where wheres[] { { ShapeModel::tube, 48000.0, 512 },
+                               { ShapeModel::tube, 48000.0, 77 },
+                               { ShapeModel::fuzz, 44100.0, 77 } };
+    for (const auto& at : wheres)
+        for (size_t c = 0; c < std::size (crossings); ++c)
         {
+            const auto blockSize = at.blockSize;
             const auto& crossing = crossings[c];
-            const auto r = render (ShapeModel::tube, 48000.0, blockSize, crossing);
-            const auto where = std::string (crossing.what) + ", blocks of " + std::to_string (blockSize);
+            const auto r = render (at.model, at.rate, blockSize, crossing);
+            const auto where = std::string (zr::infoOf (at.model).name) + " at " + std::to_string ((int) at.rate)
+                               + " Hz, " + crossing.what + ", blocks of " + std::to_string (blockSize);
             EXPECT_EQ (r.changes, expectedChanges[c]) << where;
             EXPECT_EQ (r.latency, r.referenceLatency) << where;
 
@@ -145,4 +159,32 @@ TEST (EngineHighRate, AnEdgeAutomatedAcrossARateBoundaryNeitherClicksNorMovesInT
                          where.c_str(), r.changes, (double) worstFollowing, (double) largestApart,
                          (double) largestStep);
         }
+}
+
+// At the default crossovers (136, 742, 4046 Hz, no high cut) each band's stages, worked
+// by hand from the rule: band 1 reaches 192 Hz, band 2 1046 Hz, band 3 5705 Hz (needing
+// 22 kHz plus 0.38 of the model's rate beyond it), band 4 the top.
+TEST (EngineHighRate, AtTheDefaultCrossoversEachBandGetsTheStagesItsReachNeeds)
+{
+    struct Row
+    {
+        ShapeModel model;
+        double rate;
+        std::array<int, 4> stages;
+    };
+    const Row rows[] {
+        { ShapeModel::tube, 44100.0, { 0, 0, 2, 3 } },       { ShapeModel::tube, 96000.0, { 0, 0, 1, 2 } },
+        { ShapeModel::transistor, 48000.0, { 0, 0, 2, 3 } }, { ShapeModel::fuzz, 44100.0, { 0, 1, 3, 4 } },
+        { ShapeModel::fuzz, 96000.0, { 0, 0, 2, 3 } },       { ShapeModel::fold, 48000.0, { 0, 0, 1, 2 } },
+        { ShapeModel::fold, 88200.0, { 0, 0, 0, 1 } },
+    };
+    for (const auto& row : rows)
+    {
+        const auto& edges = zr::defaultEdgesHz;
+        const std::array<double, 4> reach { zr::curve_rate::reachHz (edges[1]), zr::curve_rate::reachHz (edges[2]),
+                                            zr::curve_rate::reachHz (edges[3]), zr::CurveOversampler::fullReach };
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (zr::CurveOversampler::stagesFor (row.model, row.rate, reach[k]), row.stages[k])
+                << zr::infoOf (row.model).name << " at " << row.rate << " Hz, band " << k + 1;
+    }
 }
