@@ -1,7 +1,8 @@
 // High quality's aliasing over the whole grid of support/AliasSweep.h: every model,
 // every level from -24 to -1 dBFS, sines at 5, 9 and 15 kHz, at 44.1, 48, 88.2 and
-// 96 kHz, each line held to -60 dB against the output's total power. A binary of its
-// own (several thousand renders on every core), outside the sanitised runs.
+// 96 kHz, each line held to -60 dB against the output's total power; and the same
+// goal for sines in the skirt of a band whose low edge lowers its curve rate. A binary
+// of its own (several thousand renders on every core), outside the sanitised runs.
 #include "support/AliasSweep.h"
 
 #include <gtest/gtest.h>
