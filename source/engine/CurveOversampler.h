@@ -1,34 +1,41 @@
 #pragma once
 
 #include "engine/CurveKernels.h"
+#include "engine/CurveRate.h"
 #include "engine/FrameDelay.h"
 #include "engine/HalfBandStage.h"
 #include "engine/ShapeModel.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace zr
 {
 // The extra oversampling around one band's curve in High quality: the band, already
 // at four times the host rate and driven, goes up through 2x half-band stages, through
 // its curve, and down again. A model gets only the stages its curve needs for its
-// folded harmonics to stay inaudible (its row in shapeModels says at what rate). Every
-// model's path is padded to the same delay, a whole number of host samples, so a
-// model change moves nothing in time.
+// folded harmonics to stay inaudible (its row in shapeModels says at what rate, and
+// curve_rate how much less a band whose content stays low needs). Every path is padded
+// to the same delay, a whole number of host samples, so a model or rate change moves
+// nothing in time.
 class CurveOversampler
 {
 public:
     static constexpr int maxStages = 4;
 
-    // The extra 2x stages a model needs: the fewest that bring four times the host rate
-    // to its curve rate or above (up to maxStages). The harder the curve's corners, the
-    // higher that rate; each doubling of the host rate covers one stage. A host rate a
-    // hair below a common one gets no stage more.
-    static int stagesFor (ShapeModel model, double hostRate) noexcept
+    static constexpr double fullReach = std::numeric_limits<double>::infinity();
+
+    // The extra 2x stages a model needs in a band reaching reachHz (see curve_rate): the
+    // fewest that bring four times the host rate to its curve rate or above (up to
+    // maxStages). The harder the curve's corners, the higher that rate; each doubling of
+    // the host rate covers one stage. A host rate a hair below a common one gets no
+    // stage more.
+    static int stagesFor (ShapeModel model, double hostRate, double reachHz = fullReach) noexcept
     {
+        const auto wanted = curve_rate::curveHz (model, reachHz);
         int stages = 0;
-        while (stages < maxStages && 4.0 * hostRate * (double) (1 << stages) < infoOf (model).highCurveHz * 0.999)
+        while (stages < maxStages && 4.0 * hostRate * (double) (1 << stages) < wanted * 0.999)
             ++stages;
         return stages;
     }
@@ -62,15 +69,17 @@ public:
         totalDelay = delay;
     }
 
-    // Selects the path for a model (with all its state cleared).
-    void setModel (ShapeModel model, double hostRate) noexcept
+    // Selects a path of that many stages (with all its state cleared).
+    void setStages (int count) noexcept
     {
-        numStages = stagesFor (model, hostRate);
+        numStages = std::clamp (count, 0, maxStages);
         const auto topSamples = 1 << numStages;
         topPad.setDelay (pathDelay (numStages) * topSamples - roundTripAtTop (numStages));
         bandPad.setDelay (totalDelay - pathDelay (numStages));
         reset();
     }
+
+    int stageCount() const noexcept { return numStages; }
 
     void reset() noexcept
     {

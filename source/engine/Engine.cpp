@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/FadeCurve.h"
 #include "engine/FastShaper.h"
 
 #include <algorithm>
@@ -71,15 +72,21 @@ void Engine::prepareHighQuality()
     high.decimator.prepare (hostRate, preparedBlockSize, extra);
     high.interpolator.prepare (hostRate, preparedBlockSize, oversampler->upLatencyAtFourTimes());
     const auto topFloats = (size_t) (chunkSize << CurveOversampler::maxStages) * 2 + 8;
+    // A fresh path's filters hold their whole history after twice the band delay (the
+    // round trip plus the span of its linear-phase filters).
+    high.warmSamples = 2 * high.delay;
+    high.fadeSamples = (int) std::ceil (rateFadeSeconds * oversampledRate);
     for (size_t k = 0; k < 4; ++k)
     {
-        high.curves[k].prepare (chunkSize, high.delay);
+        for (auto& curvePath : high.paths[k])
+            curvePath.prepare (chunkSize, high.delay);
         high.bandDry[k].prepare (high.delay, chunkSize);
         high.bandDry[k].setDelay (high.delay);
     }
     high.sumDry.prepare (high.delay, chunkSize);
     high.sumDry.setDelay (high.delay);
     high.driven.assign ((size_t) chunkFloats, 0.0f);
+    high.incoming.assign ((size_t) chunkFloats, 0.0f);
     high.scratchA.assign (topFloats, 0.0f);
     high.scratchB.assign (topFloats, 0.0f);
 }
@@ -166,6 +173,12 @@ void Engine::updateFilters (const EngineSettings& settings) noexcept
     }
     coefficientsValid = true;
 
+    // What each band drives hard decides its curve rate in High: band 4 runs to the top
+    // unless the high cut bounds it.
+    for (size_t k = 0; k < 3; ++k)
+        high.reachHz[k] = curve_rate::reachHz (c[k]);
+    high.reachHz[3] = highCutOn ? curve_rate::reachHz (cutoffs[4]) : CurveOversampler::fullReach;
+
     network.setEdges ({ edgeCoefficients[0], edgeCoefficients[1], edgeCoefficients[2], edgeCoefficients[3],
                         edgeCoefficients[4], lowCutOn, highCutOn });
 }
@@ -195,6 +208,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples, c
 
     updateFilters (settings);
     setTargets (settings);
+    high.rateCheckDue = true;
 
     // The oversampler's buffers hold preparedBlockSize host samples; a longer block
     // from a host that broke its promise is taken in passes of that size.
@@ -287,6 +301,7 @@ void Engine::processChunk (float* const* channels, int start, int length) noexce
     if (quality == Quality::high)
     {
         shapeBandsHigh<Channels> (length, bandActive);
+        high.rateCheckDue = false;
         high.sumDry.process<Channels> (chunk.dry.data(), length);
     }
     else
@@ -376,14 +391,31 @@ void Engine::shapeBandsHigh (int length, const std::array<bool, 4>& bandActive) 
             high.live[k] = false;
             continue;
         }
-        if (! high.live[k] || high.pathModel[k] != bandModel[k])
-        {
-            high.curves[k].setModel (bandModel[k], hostRate);
-            high.bandDry[k].reset();
-            high.pathModel[k] = bandModel[k];
-            high.live[k] = true;
-        }
+        choosePathHigh (k);
         shapeBandHigh<Channels> (k, length);
+    }
+}
+
+// A band that starts or changes model starts its path cleared at its rate (the model
+// switch fades around that). A band whose edge moves its rate keeps the path it runs and
+// starts the other at the new rate beside it, to fade to once that one is warm. The rate
+// is looked at as each block starts; a move during a fade waits for a block after it.
+void Engine::choosePathHigh (size_t k) noexcept
+{
+    const auto stages = CurveOversampler::stagesFor (bandModel[k], hostRate, high.reachHz[k]);
+    auto& running = high.paths[k][(size_t) high.running[k]];
+    if (! high.live[k] || high.pathModel[k] != bandModel[k])
+    {
+        running.setStages (stages);
+        high.bandDry[k].reset();
+        high.pathModel[k] = bandModel[k];
+        high.live[k] = true;
+        high.switchAt[k] = -1;
+    }
+    else if (high.rateCheckDue && high.switchAt[k] < 0 && stages != running.stageCount())
+    {
+        high.paths[k][(size_t) (1 - high.running[k])].setStages (stages);
+        high.switchAt[k] = 0;
     }
 }
 
@@ -402,7 +434,15 @@ void Engine::shapeBandHigh (size_t k, int length) noexcept
 
     auto* a = high.scratchA.data();
     auto* b = high.scratchB.data();
-    high.curves[k].process<Channels> (curveKernels->high[(size_t) bandModel[k]], y, length, a, b);
+    const auto curve = curveKernels->high[(size_t) bandModel[k]];
+    if (high.switchAt[k] >= 0)
+    {
+        std::copy (y, y + count + 4, high.incoming.data());
+        high.paths[k][(size_t) (1 - high.running[k])].process<Channels> (curve, high.incoming.data(), length, a, b);
+    }
+    high.paths[k][(size_t) high.running[k]].process<Channels> (curve, y, length, a, b);
+    if (high.switchAt[k] >= 0)
+        fadeInIncoming<Channels> (k, length);
     high.bandDry[k].process<Channels> (band, length);
 
     const float* level = chunk.level[k].data();
@@ -414,6 +454,34 @@ void Engine::shapeBandHigh (size_t k, int length) noexcept
         const F4 gl = load (level + i);
         const F4 contribution = gl * (s + (load (y + i) - s) * load (bandMix + i));
         store (shaped + i, load (shaped + i) + select (gl > 0.0f, contribution, splat (0.0f)));
+    }
+}
+
+// The running path's output moves to the incoming one's, silent while that one warms
+// up, then along a raised cosine; once it is through, the incoming path runs alone.
+template <int Channels>
+void Engine::fadeInIncoming (size_t k, int length) noexcept
+{
+    float* y = high.driven.data();
+    const float* in = high.incoming.data();
+    const auto start = high.switchAt[k] - high.warmSamples;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto position = start + i;
+        if (position < 0)
+            continue;
+        const auto g = position >= high.fadeSamples ? 1.0f : fadeGain (position, high.fadeSamples);
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto at = (size_t) (i * Channels + c);
+            y[at] += (in[at] - y[at]) * g;
+        }
+    }
+    high.switchAt[k] += length;
+    if (high.switchAt[k] >= high.warmSamples + high.fadeSamples)
+    {
+        high.running[k] = 1 - high.running[k];
+        high.switchAt[k] = -1;
     }
 }
 

@@ -55,6 +55,9 @@ public:
     // either mode at the prepared rate (the ring alone while unprepared).
     double getTailSeconds() const noexcept;
 
+    // How long a band's curve fades from one rate to the other when an edge moves it.
+    static constexpr double rateFadeSeconds = 0.005;
+
     // Clears everything the signal carries from one sample to the next: the
     // oversampler, the filters and the DC blocker.
     void reset() noexcept;
@@ -71,17 +74,24 @@ private:
     double hostRate = 44100.0;
     double oversampledRate = 176400.0;
 
-    // High quality: each band's curve path, the delays that keep each band's clean part
-    // and the clean sum in step with it (samples at four times the host rate), and
+    // High quality: each band's two curve paths (the one it runs and the one it fades
+    // to when an edge moves its curve rate), the delays that keep each band's clean
+    // part and the clean sum in step with it (samples at four times the host rate), and
     // the buffers the curve paths work in.
     struct HighQuality
     {
-        std::array<CurveOversampler, 4> curves;
+        std::array<std::array<CurveOversampler, 2>, 4> paths;
+        std::array<int, 4> running {};                  // the path each band runs
+        std::array<int, 4> switchAt { -1, -1, -1, -1 }; // samples into a change of path, -1 while none
+        std::array<double, 4> reachHz {};               // how high each band drives hard (see curve_rate)
         std::array<FrameDelay, 4> bandDry;
         FrameDelay sumDry;
-        std::vector<float> driven, scratchA, scratchB;
+        std::vector<float> driven, incoming, scratchA, scratchB;
         std::array<ShapeModel, 4> pathModel {};
         std::array<bool, 4> live {};   // false: the band's path starts cleared when it next runs
+        bool rateCheckDue = true;      // a band's rate is looked at as each block starts
+        int warmSamples = 0;           // a new path runs this long before it is heard
+        int fadeSamples = 0;           // then fades in over this long
         HighInterpolator interpolator; // the way up, over the oversampler's
         HighDecimator decimator;       // the way down, in place of the oversampler's
         int channels = 0;
@@ -150,8 +160,11 @@ private:
     void resetHighQuality() noexcept;
     template <int Channels>
     void shapeBandsHigh (int length, const std::array<bool, 4>& bandActive) noexcept;
+    void choosePathHigh (size_t k) noexcept;
     template <int Channels>
     void shapeBandHigh (size_t k, int length) noexcept;
+    template <int Channels>
+    void fadeInIncoming (size_t k, int length) noexcept;
     template <int Channels>
     void finishChunk (float* const* channels, int start, int length) noexcept;
 };

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace zr::test
 {
@@ -53,6 +54,8 @@ public:
         latency = juce::roundToInt (oversampler->getLatencyInSamples());
         quality = settings.quality;
         highDelay = ReferenceHighPath::bandDelay (sampleRate);
+        highWarm = 2 * highDelay;
+        highFade = (int) std::ceil (0.005 * oversampledRate);
         hostRate = sampleRate;
         if (quality == Quality::high)
         {
@@ -67,6 +70,7 @@ public:
                 d.prepare (sampleRate, skip);
             for (auto& i : interpolators)
                 i.prepare (sampleRate, upDelay());
+            updateReach (settings);
             for (size_t k = 0; k < 4; ++k)
                 startHighBand (k, settings.bands[k].model);
             for (auto& line : sumDry)
@@ -116,6 +120,7 @@ public:
 
         inputLevel = 0.4f * blockRms (buffer, nch, numSamples) + 0.6f * inputLevel;
         updateFilters (settings);
+        rateCheckDue = true;
 
         const auto targets = gainTargetsOf (settings, MuteAndSolo::applied);
         for (size_t k = 0; k < 4; ++k)
@@ -162,6 +167,22 @@ private:
         return (float) std::sqrt (sum / (double) juce::jmax (1, nch * numSamples));
     }
 
+    // How high each band drives its curve hard, from its upper edge (sorted crossovers,
+    // then the high cut when engaged), each limited as the filters' cut-offs are.
+    void updateReach (const EngineSettings& settings)
+    {
+        const auto limit = (float) oversampledRate * 0.49f;
+        const auto& edges = settings.edgesHz;
+        std::array<float, 3> c { juce::jmin (edges[1], limit), juce::jmin (edges[2], limit),
+                                 juce::jmin (edges[3], limit) };
+        std::sort (c.begin(), c.end());
+        for (size_t k = 0; k < 3; ++k)
+            reach[k] = ReferenceHighPath::reachOf (c[k]);
+        reach[3] = highCutEngaged (edges[4]) ? ReferenceHighPath::reachOf (juce::jmin (edges[4], limit)) : 1.0e30;
+        if (! ratesFollowEdges)
+            reach.fill (1.0e30);
+    }
+
     void updateFilters (const EngineSettings& settings)
     {
         const auto limit = (float) oversampledRate * 0.49f;
@@ -182,6 +203,8 @@ private:
         const auto highCut = edges[4];
         lowCutOn = lowCutEngaged (lowCut);
         highCutOn = highCutEngaged (highCut);
+
+        updateReach (settings);
 
         lowCutFilter.setCutoffFrequency (juce::jmin (lowCut, limit));
         highCutBandFilter.setCutoffFrequency (juce::jmin (highCut, limit));
@@ -206,8 +229,20 @@ private:
                 }
         std::array<float, 4> gd {}, gl {}, gm {}, b {};
 
+        if (quality == Quality::high && rateCheckDue)
+            for (size_t k = 0; k < 4; ++k)
+                startRateChange (k);
+        rateCheckDue = false;
+
         for (size_t i = 0; i < numUp; ++i)
         {
+            if (quality == Quality::high)
+                for (size_t k = 0; k < 4; ++k)
+                    if (changeAt[k] >= 0 && ++changeAt[k] > highWarm + highFade)
+                    {
+                        highPaths[k] = incomingPaths[k];
+                        changeAt[k] = -1;
+                    }
             for (size_t k = 0; k < 4; ++k)
             {
                 gd[k] = driveSmooth[k].getNextValue();
@@ -301,10 +336,26 @@ private:
     void startHighBand (size_t k, ShapeModel model)
     {
         for (auto& path : highPaths[k])
-            path.prepare (model, hostRate);
+            path.prepare (model, hostRate, reach[k]);
         for (auto& line : bandDry[k])
             line.assign ((size_t) highDelay, 0.0);
         highModel[k] = model;
+        changeAt[k] = -1;
+    }
+
+    // As a block starts, a band whose edges now ask for another number of stages (and
+    // that is not already changing) starts a cleared path of that many beside the one
+    // it runs: unheard for twice the band delay, then faded to along a raised cosine
+    // over 5 ms, after which it runs alone.
+    void startRateChange (size_t k)
+    {
+        if (changeAt[k] >= 0 || bandModel[k] != highModel[k]
+            || ReferenceHighPath::stagesFor (bandModel[k], hostRate, reach[k]) == highPaths[k][0].stageCount())
+            return;
+        for (auto& path : incomingPaths[k])
+            path.prepare (bandModel[k], hostRate, reach[k]);
+        changeAt[k] = 0;
+        ++rateChanges;
     }
 
     // One band's share of the shaped sum in High: the driven band through its path, the
@@ -313,7 +364,18 @@ private:
     {
         if (bandModel[k] != highModel[k])
             startHighBand (k, bandModel[k]);
-        const auto y = highPaths[k][(size_t) c].process ((double) drive * (double) band);
+        const auto driven = (double) drive * (double) band;
+        auto y = highPaths[k][(size_t) c].process (driven);
+        if (changeAt[k] >= 0)
+        {
+            const auto incoming = incomingPaths[k][(size_t) c].process (driven);
+            const auto into = changeAt[k] - 1 - highWarm;
+            if (into >= 0)
+            {
+                const auto g = into >= highFade ? 1.0 : 0.5 - 0.5 * std::cos (std::numbers::pi * into / highFade);
+                y += (incoming - y) * g;
+            }
+        }
         const auto s = delayed (bandDry[k][(size_t) c], (double) band);
         if (! (level > 0.0f))
             return 0.0;
@@ -333,6 +395,10 @@ private:
 public:
     // The transfer curves: the float library's by default.
     float (*curve) (ShapeModel model, float x) = &Shaper::process;
+    // false: every band's curve at its model's full rate whatever its edges (set before
+    // prepare), the path an edge's move would have left alone.
+    bool ratesFollowEdges = true;
+    int rateChanges = 0; // how many times a band has started to change rate
 
 private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -357,7 +423,11 @@ private:
     Quality quality = Quality::standard;
     double hostRate = 44100.0;
     int highDelay = 0;
-    std::array<std::array<ReferenceHighPath, 2>, 4> highPaths;
+    std::array<std::array<ReferenceHighPath, 2>, 4> highPaths, incomingPaths;
+    std::array<double, 4> reach {};
+    std::array<int, 4> changeAt { -1, -1, -1, -1 }; // samples at 4x into a change of rate
+    bool rateCheckDue = true;
+    int highWarm = 0, highFade = 0;
     std::array<std::array<std::vector<double>, 2>, 4> bandDry;
     std::array<ShapeModel, 4> highModel {};
     std::array<std::vector<double>, 2> sumDry;

@@ -24,12 +24,19 @@ namespace zr::test
 class ReferenceHighPath
 {
 public:
-    // The 2x stages a model's curve gets at a host rate: the fewest (at most 4) whose
-    // top rate, four times the host rate doubled per stage, reaches the curve rate in
-    // the model's row (to within 0.1 %).
-    static int stagesFor (ShapeModel model, double hostRate)
+    // How high a band drives its curve hard: 1.41 times its upper edge (band 4 without
+    // the high cut: all the way, as a band with no upper edge).
+    static double reachOf (double upperEdgeHz) { return 1.41 * upperEdgeHz; }
+
+    // The 2x stages a model's curve gets at a host rate in a band reaching reachHz: the
+    // fewest (at most 4) whose top rate, four times the host rate doubled per stage,
+    // reaches the rate the band needs (to within 0.1 %). That is the rate in the
+    // model's row for a band reaching 15 kHz or more; a band reaching less needs 22 kHz
+    // plus the row's rate beyond 22 kHz in proportion to its reach over 15 kHz.
+    static int stagesFor (ShapeModel model, double hostRate, double reachHz = 1.0e30)
     {
-        const auto wanted = infoOf (model).highCurveHz;
+        const auto row = infoOf (model).highCurveHz;
+        const auto wanted = 22000.0 + (row - 22000.0) * std::min (1.0, reachHz / 15000.0);
         for (int stages = 0; stages < 4; ++stages)
             if (4.0 * hostRate * std::pow (2.0, stages) >= 0.999 * wanted)
                 return stages;
@@ -78,10 +85,10 @@ public:
         return (longest + 3) / 4 * 4;
     }
 
-    void prepare (ShapeModel shapeModel, double hostRate)
+    void prepare (ShapeModel shapeModel, double hostRate, double reachHz = 1.0e30)
     {
         model = shapeModel;
-        numStages = stagesFor (model, hostRate);
+        numStages = stagesFor (model, hostRate, reachHz);
         stages.clear();
         for (int s = 0; s < numStages; ++s)
         {
@@ -96,6 +103,8 @@ public:
         topPad.assign ((size_t) std::lround ((std::ceil (path) - path) * top), 0.0);
         bandPad.assign ((size_t) (bandDelay (hostRate) - (int) std::ceil (path)), 0.0);
     }
+
+    int stageCount() const { return numStages; }
 
     // One driven sample at four times the host rate in, the path's output out.
     double process (double x)

@@ -14,6 +14,7 @@
 #include "support/AliasMeter.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -30,6 +31,7 @@ struct SweepPoint
     double levelDb = -1.0;
     double lineDb = -600.0; // the strongest non-harmonic line, dB re the output's total power
     double lineHz = 0.0;
+    std::array<float, 5> edgesHz = defaultEdgesHz; // low cut, crossovers, high cut
 };
 
 inline constexpr double sweepDriveDb = 24.0;
@@ -71,6 +73,7 @@ inline void readLine (const std::vector<float>& x, SweepPoint& point)
 inline void measurePair (SweepPoint& left, SweepPoint& right)
 {
     EngineSettings settings;
+    settings.edgesHz = left.edgesHz;
     for (auto& band : settings.bands)
     {
         band.model = left.model;
@@ -106,6 +109,8 @@ inline void measurePair (SweepPoint& left, SweepPoint& right)
     readLine (b, right);
 }
 
+inline void measurePairs (std::vector<SweepPoint>& points);
+
 // The whole grid for the given models, rates and sines, on every core.
 inline std::vector<SweepPoint> sweep (const std::vector<ShapeModel>& models, const std::vector<double>& rates,
                                       const std::vector<double>& sines)
@@ -118,6 +123,17 @@ inline std::vector<SweepPoint> sweep (const std::vector<ShapeModel>& models, con
                 for (int step = 0; step < 48; ++step)
                     points.push_back ({ model, rate, hz, -1.0 - 0.5 * std::min (step, 46) });
 
+    measurePairs (points);
+
+    std::vector<SweepPoint> results;
+    for (size_t i = 0; i < points.size(); i += 48)
+        results.insert (results.end(), points.begin() + (long) i, points.begin() + (long) i + 47);
+    return results;
+}
+
+// Points taken two at a time (each pair sharing model, rate, sine and edges), on every core.
+inline void measurePairs (std::vector<SweepPoint>& points)
+{
     std::atomic<size_t> next { 0 };
     const auto worker = [&] {
         for (auto pair = next.fetch_add (2); pair < points.size(); pair = next.fetch_add (2))
@@ -129,10 +145,5 @@ inline std::vector<SweepPoint> sweep (const std::vector<ShapeModel>& models, con
         threads.emplace_back (worker);
     for (auto& t : threads)
         t.join();
-
-    std::vector<SweepPoint> results;
-    for (size_t i = 0; i < points.size(); i += 48)
-        results.insert (results.end(), points.begin() + (long) i, points.begin() + (long) i + 47);
-    return results;
 }
 } // namespace zr::test
