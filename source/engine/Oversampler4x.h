@@ -97,26 +97,47 @@ public:
             auto& second = stages[1].channels[(size_t) ch];
             stages[1].down (second, output[(size_t) ch].data(), numSamples * 2, first.rate2.data());
             stages[0].down (first, first.rate2.data(), numSamples, out[ch]);
+        }
 
-            if (fractionalDelay > 0.0f)
-            {
-                // y[n] = x[n-1] + a (x[n] - y[n-1]), as the framework's delay line forms it.
-                auto* samples = out[ch];
-                auto previousIn = allpassIn[(size_t) ch], previousOut = allpassOut[(size_t) ch];
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto x = samples[i];
-                    previousOut = previousIn + allpassCoefficient * (x - previousOut);
-                    previousIn = x;
-                    samples[i] = previousOut;
-                }
-                allpassIn[(size_t) ch] = previousIn;
-                allpassOut[(size_t) ch] = previousOut;
-            }
+        if (fractionalDelay > 0.0f)
+        {
+            if (numChannels > 1)
+                delayFraction<2> (out, numSamples);
+            else
+                delayFraction<1> (out, numSamples);
         }
     }
 
 private:
+    // y[n] = x[n-1] + a (x[n] - y[n-1]), as the framework's delay line forms it; the
+    // channels' recursions side by side, so neither waits on the other's.
+    template <int Channels>
+    void delayFraction (float* const* out, int numSamples) noexcept
+    {
+        const auto a = allpassCoefficient;
+        std::array<float, (size_t) Channels> previousIn, previousOut;
+        for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+        {
+            previousIn[ch] = allpassIn[ch];
+            previousOut[ch] = allpassOut[ch];
+        }
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+            {
+                const auto x = out[ch][i];
+                previousOut[ch] = previousIn[ch] + a * (x - previousOut[ch]);
+                previousIn[ch] = x;
+                out[ch][i] = previousOut[ch];
+            }
+        }
+        for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+        {
+            allpassIn[ch] = previousIn[ch];
+            allpassOut[ch] = previousOut[ch];
+        }
+    }
+
     // One 2x stage. A half-band filter of order 4m + 2 has m + 1 distinct non-zero
     // coefficients besides the centre one (0.5): each output is a symmetric sum of
     // pairs of input samples plus the centre tap on one delayed sample.
