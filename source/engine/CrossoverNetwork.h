@@ -79,14 +79,10 @@ public:
 
         // Iterations where every section has a sample and every output a place run
         // unguarded; the few at each edge of the chunk are masked.
-        const int firstFull = depth, lastFull = length - 1;
-        int t = 0;
-        for (; t < std::min (firstFull, length + depth); ++t)
-            iterate<Channels, true> (s, in0, in1, t, length, out);
-        for (; t <= lastFull; ++t)
-            iterate<Channels, false> (s, in0, in1, t, length, out);
-        for (; t < length + depth; ++t)
-            iterate<Channels, true> (s, in0, in1, t, length, out);
+        if (lowCutOn || highCutOn)
+            run<Channels, numRegisters> (s, in0, in1, length, out);
+        else
+            run<Channels, uncutRegisters> (s, in0, in1, length, out);
 
         sections = s.sections;
     }
@@ -136,6 +132,23 @@ private:
         return c;
     }
 
+    // With both cuts off, the last two registers hold only the cuts' sections, which
+    // would stand still: they are left out and keep their state for when a cut engages.
+    static constexpr int uncutRegisters = 5;
+
+    template <int Channels, int Registers>
+    void run (State& s, const float* in0, const float* in1, int length, const Outputs& out) const noexcept
+    {
+        const int firstFull = depth, lastFull = length - 1;
+        int t = 0;
+        for (; t < std::min (firstFull, length + depth); ++t)
+            iterate<Channels, true, Registers> (s, in0, in1, t, length, out);
+        for (; t <= lastFull; ++t)
+            iterate<Channels, false, Registers> (s, in0, in1, t, length, out);
+        for (; t < length + depth; ++t)
+            iterate<Channels, true, Registers> (s, in0, in1, t, length, out);
+    }
+
     template <int Channels, bool High>
     static void storeHalf (float* base, int sample, int length, bool guarded, F4 v) noexcept
     {
@@ -144,7 +157,7 @@ private:
         simd::storeHalf<Channels, High> (base + sample * Channels, v);
     }
 
-    template <int Channels, bool Edge>
+    template <int Channels, bool Edge, int Registers>
     void iterate (State& s, const float* in0, const float* in1, int t, int length, const Outputs& out) const noexcept
     {
         using namespace simd;
@@ -183,7 +196,7 @@ private:
             storeHalf<Channels, false> (out.band4, t - 8, length, Edge, s.low6);
 
         std::array<lr4::Outputs, numRegisters> o;
-        for (int r = 0; r < numRegisters; ++r)
+        for (int r = 0; r < Registers; ++r)
         {
             if constexpr (Edge)
                 o[(size_t) r] = lr4::step (s.sections[(size_t) r], maskedCoefficients (r, t, length), in[(size_t) r]);
@@ -197,15 +210,18 @@ private:
         s.low0 = o[0].low;
         s.low1 = o[1].low;
         s.low2 = o[2].low;
-        s.low5 = o[5].low;
-        s.low6 = o[6].low;
+        if constexpr (Registers > 5)
+        {
+            s.low5 = o[5].low;
+            s.low6 = o[6].low;
+            s.high5 = o[5].high;
+        }
         s.allpass0 = lr4::allpassOf (o[0], coefficients[0]);
         s.allpass1 = lr4::allpassOf (o[1], coefficients[1]);
         s.allpass2 = lr4::allpassOf (o[2], coefficients[2]);
         s.allpass3 = lr4::allpassOf (o[3], coefficients[3]);
         s.allpass4 = lr4::allpassOf (o[4], coefficients[4]);
         s.high4 = o[4].high;
-        s.high5 = o[5].high;
     }
 };
 } // namespace zr

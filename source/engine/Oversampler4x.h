@@ -97,31 +97,55 @@ public:
             auto& second = stages[1].channels[(size_t) ch];
             stages[1].down (second, output[(size_t) ch].data(), numSamples * 2, first.rate2.data());
             stages[0].down (first, first.rate2.data(), numSamples, out[ch]);
+        }
 
-            if (fractionalDelay > 0.0f)
-            {
-                // y[n] = x[n-1] + a (x[n] - y[n-1]), as the framework's delay line forms it.
-                auto* samples = out[ch];
-                auto previousIn = allpassIn[(size_t) ch], previousOut = allpassOut[(size_t) ch];
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto x = samples[i];
-                    previousOut = previousIn + allpassCoefficient * (x - previousOut);
-                    previousIn = x;
-                    samples[i] = previousOut;
-                }
-                allpassIn[(size_t) ch] = previousIn;
-                allpassOut[(size_t) ch] = previousOut;
-            }
+        if (fractionalDelay > 0.0f)
+        {
+            if (numChannels > 1)
+                delayFraction<2> (out, numSamples);
+            else
+                delayFraction<1> (out, numSamples);
         }
     }
 
 private:
+    // y[n] = x[n-1] + a (x[n] - y[n-1]), as the framework's delay line forms it; the
+    // channels' recursions side by side, so neither waits on the other's.
+    template <int Channels>
+    void delayFraction (float* const* out, int numSamples) noexcept
+    {
+        const auto a = allpassCoefficient;
+        std::array<float, (size_t) Channels> previousIn, previousOut;
+        for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+        {
+            previousIn[ch] = allpassIn[ch];
+            previousOut[ch] = allpassOut[ch];
+        }
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+            {
+                const auto x = out[ch][i];
+                previousOut[ch] = previousIn[ch] + a * (x - previousOut[ch]);
+                previousIn[ch] = x;
+                out[ch][i] = previousOut[ch];
+            }
+        }
+        for (size_t ch = 0; ch < (size_t) Channels; ++ch)
+        {
+            allpassIn[ch] = previousIn[ch];
+            allpassOut[ch] = previousOut[ch];
+        }
+    }
+
     // One 2x stage. A half-band filter of order 4m + 2 has m + 1 distinct non-zero
     // coefficients besides the centre one (0.5): each output is a symmetric sum of
     // pairs of input samples plus the centre tap on one delayed sample.
     struct Stage
     {
+        // Sets of four outputs computed side by side.
+        static constexpr int sideBySide = 4;
+
         struct Filter
         {
             std::vector<float> pairTaps; // coefficients 0, 2, 4, ... of the symmetric half
@@ -146,12 +170,25 @@ private:
             // taken in the order of j from the outermost pair, older sample first.
             simd::F4 pairSum (const float* x) const noexcept
             {
+                std::array<simd::F4, 1> sum;
+                pairSums (x, sum);
+                return sum[0];
+            }
+
+            // N such sets of four, from x, x + 4, ...: each sum takes the same steps as
+            // pairSum, with the sets side by side so the additions need not wait in turn.
+            template <size_t N>
+            void pairSums (const float* x, std::array<simd::F4, N>& sum) const noexcept
+            {
                 using namespace simd;
-                F4 sum = splat (0.0f);
+                sum.fill (splat (0.0f));
                 const auto taps = (int) pairTaps.size();
                 for (int j = 0; j < taps; ++j)
-                    sum += (load (x + j) + load (x + span - j)) * pairTaps[(size_t) j];
-                return sum;
+                {
+                    const F4 tap = splat (pairTaps[(size_t) j]);
+                    for (size_t v = 0; v < N; ++v)
+                        sum[v] += (load (x + 4 * v + j) + load (x + 4 * v + span - j)) * tap;
+                }
             }
         };
 
@@ -209,7 +246,18 @@ private:
                 x[span + i] = 2.0f * in[i];
 
             const auto middle = (span + 1) / 2;
-            for (int i = 0; i < n; i += 4)
+            int i = 0;
+            for (; i + 4 * sideBySide <= n; i += 4 * sideBySide)
+            {
+                std::array<F4, (size_t) sideBySide> even;
+                upFilter.pairSums (x + i, even);
+                for (int v = 0; v < sideBySide; ++v)
+                {
+                    const auto at = i + 4 * v;
+                    storeInterleaved (out + 2 * at, even[(size_t) v], load (x + middle + at) * upFilter.centre);
+                }
+            }
+            for (; i < n; i += 4)
             {
                 const F4 even = upFilter.pairSum (x + i);
                 const F4 odd = load (x + middle + i) * upFilter.centre;
@@ -229,7 +277,18 @@ private:
             float* odd = c.oddHistory.data();
             deinterleave (in, n, even + span, odd + oddDelay);
 
-            for (int i = 0; i < n; i += 4)
+            int i = 0;
+            for (; i + 4 * sideBySide <= n; i += 4 * sideBySide)
+            {
+                std::array<F4, (size_t) sideBySide> sum;
+                downFilter.pairSums (even + i, sum);
+                for (int v = 0; v < sideBySide; ++v)
+                {
+                    const auto at = i + 4 * v;
+                    store (out + at, sum[(size_t) v] + load (odd + at) * downFilter.centre);
+                }
+            }
+            for (; i < n; i += 4)
             {
                 const F4 y = downFilter.pairSum (even + i) + load (odd + i) * downFilter.centre;
                 if (i + 4 <= n)
