@@ -155,6 +155,14 @@ namespace
 struct Counts
 {
     long allocations, releases, locks;
+
+    Counts& operator+= (const Counts& more) noexcept
+    {
+        allocations += more.allocations;
+        releases += more.releases;
+        locks += more.locks;
+        return *this;
+    }
 };
 
 template <typename Fn>
@@ -431,7 +439,7 @@ TEST (Realtime, BypassTogglesAndQualitySwitchesOnAnAudioThreadAllocateAndLockNot
         auto* quality = run.processor.apvts.getParameter (zr::id::quality);
 
         std::atomic<bool> done { false };
-        long allocationsSeen = 0, releasesSeen = 0, locksSeen = 0;
+        Counts seen {};
         std::thread audio ([&] {
             for (int block = 0; block < 600; ++block)
             {
@@ -440,10 +448,7 @@ TEST (Realtime, BypassTogglesAndQualitySwitchesOnAnAudioThreadAllocateAndLockNot
                 if (block % 75 == 10)
                     quality->setValueNotifyingHost ((block / 75) % 2 == 0 ? 1.0f : 0.0f);
                 const int samples = block % 4 == 0 ? 1 + run.random.nextInt (512) : 512;
-                const auto counts = run.process (samples, channels);
-                allocationsSeen += counts.allocations;
-                releasesSeen += counts.releases;
-                locksSeen += counts.locks;
+                seen += run.process (samples, channels);
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
             }
             done = true;
@@ -452,9 +457,9 @@ TEST (Realtime, BypassTogglesAndQualitySwitchesOnAnAudioThreadAllocateAndLockNot
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         audio.join();
 
-        EXPECT_EQ (allocationsSeen, 0) << channels << " ch";
-        EXPECT_EQ (releasesSeen, 0) << channels << " ch";
-        EXPECT_EQ (locksSeen, 0) << channels << " ch";
+        EXPECT_EQ (seen.allocations, 0) << channels << " ch";
+        EXPECT_EQ (seen.releases, 0) << channels << " ch";
+        EXPECT_EQ (seen.locks, 0) << channels << " ch";
 
         // The last switch asked for High (block 535); a few more blocks let it finish.
         quality->setValueNotifyingHost (1.0f);
@@ -487,15 +492,12 @@ TEST (Realtime, ComparisonSwitchesAllocateAndLockNothingInTheCallback)
         auto* bypass = run.processor.getBypassParameter();
 
         std::atomic<bool> done { false };
-        long allocationsSeen = 0, releasesSeen = 0, locksSeen = 0;
+        Counts seen {};
         std::thread audio ([&] {
             for (int block = 0; block < 500; ++block)
             {
                 const int samples = block % 3 == 0 ? 1 + run.random.nextInt (512) : 64;
-                const auto counts = run.process (samples, channels);
-                allocationsSeen += counts.allocations;
-                releasesSeen += counts.releases;
-                locksSeen += counts.locks;
+                seen += run.process (samples, channels);
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
             }
             done = true;
@@ -511,8 +513,8 @@ TEST (Realtime, ComparisonSwitchesAllocateAndLockNothingInTheCallback)
         audio.join();
 
         EXPECT_GT (switches, 20) << channels << " ch";
-        EXPECT_EQ (allocationsSeen, 0) << channels << " ch";
-        EXPECT_EQ (releasesSeen, 0) << channels << " ch";
-        EXPECT_EQ (locksSeen, 0) << channels << " ch";
+        EXPECT_EQ (seen.allocations, 0) << channels << " ch";
+        EXPECT_EQ (seen.releases, 0) << channels << " ch";
+        EXPECT_EQ (seen.locks, 0) << channels << " ch";
     }
 }
